@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A real HTTP server on 127.0.0.1, on a free port, running in its own thread.
+// It records every request and answers with whatever the test asks for.
+class LoopbackServer final
+{
+public:
+    struct Request
+    {
+        std::string method;
+        std::string path;
+        std::string rawQuery; // exactly as sent, still percent-encoded
+        std::multimap<std::string, std::string> headers;
+        std::string body;
+        std::multimap<std::string, std::string> params; // decoded by the HTTP library
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        std::string contentType = "text/xml; charset=utf-8"; // empty: no Content-Type header
+        std::string body;
+        int delayMs = 0;        // wait before answering
+        bool stall = false;     // send the first half of the body, then hang
+        int chunkBytes = 0;     // > 0: send the body in chunks of this size
+    };
+
+    using Handler = std::function<Reply(const Request&)>;
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    quint16 port() const;
+
+    void setReply(const Reply& reply); // every request gets this reply
+    void setHandler(Handler handler);  // or this function decides
+
+    std::vector<Request> requests() const;
+    Request lastRequest() const;
+    void clearRequests();
+
+    // A SOAP 1.1 response whose result element holds the given text.
+    static std::string soapResponse(const std::string& resultText);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
