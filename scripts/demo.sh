@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/bin/bash
 # The whole demo on a fresh Debian machine: installs what is missing, builds,
 # creates the demo herd book if it is not there yet, starts the herd-book
 # server on 127.0.0.1:8080, opens the client and stops the server when the
 # client is closed.
-set -eu
+set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
