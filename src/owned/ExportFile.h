@@ -9,6 +9,10 @@ inline constexpr char DialogTitle[] = "Salvataggio sogg. in propriet\u00e0";
 inline constexpr char Filter[] = "Excel (*.xls)";
 inline constexpr char DefaultSuffix[] = "xls";
 
+// DialogTitle as text: the literal is UTF-8, so it must not go through a
+// Latin-1 conversion.
+QString Title();
+
 // "Sogg_al" + dd-mm-yy + ".xls".
 QString ProposedName(const QDate& today);
 // " File salvato !!!", CR, file name.

@@ -1,0 +1,53 @@
+#include "OwnedGridLayout.h"
+
+#include "TextGrid.h"
+
+#include <array>
+
+namespace OwnedGridLayout {
+
+namespace {
+
+struct Column
+{
+    const char* header;
+    int widthTwips;
+};
+
+constexpr std::array<Column, 14> Columns{{
+    {"Matricola", 2250},
+    {"Sesso", 750},
+    {"Razza", 750},
+    {"Nascita", 1400},
+    {"IRCM", 1065},
+    {"IRC", 1150},
+    {"Musc.", 765},
+    {"Mamm/Comb", 1620},
+    {"Giud.CO", 1095},
+    {"Giud.COE", 1185},
+    {"Pnt.Mole", 1245},
+    {"Pnt.Musc.", 1245},
+    {"Pnt.Forma", 1245},
+    {"Pnt.Mammella", 1245},
+}};
+
+// Every header cell is centred in both directions, so the two-line header of
+// column 0 ("Matricola" over the update note) sits like the one-line ones.
+constexpr int CentredAlignment = 5;
+
+} // namespace
+
+void Apply(TextGrid& owned)
+{
+    owned.setColumnCount(static_cast<int>(Columns.size()));
+    for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
+        owned.setColumnWidth(column, Columns[column].widthTwips);
+    // The header cell of column 0 carries a carriage return once the answer
+    // is in; wrapping lets the view give the title row its second line.
+    owned.setSetting(GridSetting::WordWrap, true);
+    for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
+        owned.setText(0, column, QString::fromLatin1(Columns[column].header));
+    owned.setSetting(GridSetting::CellAlignment, CentredAlignment);
+}
+
+} // namespace OwnedGridLayout
