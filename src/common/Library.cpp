@@ -1,0 +1,127 @@
+#include "Library.h"
+
+#include <QLocale>
+
+namespace Library {
+
+QString AppTitle()
+{
+    return QStringLiteral("Brenvale ");
+}
+
+// Both date routines cut by position only and never fail: a piece that
+// starts past the end is empty, one that runs past it is clipped, and the
+// day is always the last two characters of the whole text.
+QString FormatDateYmd(const QString& date)
+{
+    if (date.isEmpty())
+        return QString();
+    return date.right(2) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.left(4);
+}
+
+QString FormatDateIso(const QString& date)
+{
+    if (date.isEmpty())
+        return QString();
+    return date.right(2) + QLatin1Char('-') + date.mid(5, 2) + QLatin1Char('-') + date.left(4);
+}
+
+QString GenerationOf(qint16 position)
+{
+    for (int n = 10; n >= 1; --n) {
+        if ((1 << n) <= position)
+            return QString::number(n);
+    }
+    return QString();
+}
+
+QChar LocaleDecimalSeparator()
+{
+    const QString text = QLocale().toString(1.1);
+    return text.size() >= 2 ? text.at(1) : QLatin1Char('.');
+}
+
+namespace {
+
+void RemoveSelection(TextFieldState& field)
+{
+    if (field.selectionLength <= 0)
+        return;
+    const int start = qBound(0, field.selectionStart, int(field.text.size()));
+    field.text.remove(start, field.selectionLength);
+    field.caret = start;
+    field.selectionStart = start;
+    field.selectionLength = 0;
+}
+
+QString SelectedText(const TextFieldState& field)
+{
+    if (field.selectionLength <= 0)
+        return QString();
+    return field.text.mid(field.selectionStart, field.selectionLength);
+}
+
+// The typed character replaces the selection, or goes in at the caret, as a
+// text box would do it; a full field takes nothing more.
+void ReplaceSelection(TextFieldState& field, QChar ch)
+{
+    const int kept = int(field.text.size()) - qMax(0, field.selectionLength);
+    if (kept + 1 > field.maxLength)
+        return;
+    RemoveSelection(field);
+    const int at = qBound(0, field.caret, int(field.text.size()));
+    field.text.insert(at, ch);
+    field.caret = at + 1;
+}
+
+} // namespace
+
+void FilterKeyPress(TextFieldState& field, char16_t key, bool numeric, bool minusAllowed,
+                    const QString& allowed, QChar decimalSeparator)
+{
+    field.caret = qBound(0, field.caret, int(field.text.size()));
+
+    if (key == 8) {
+        RemoveSelection(field);
+        const int p = field.caret;
+        if (p == 0)
+            return;
+        field.text.remove(p - 1, 1);
+        field.caret = p - 1;
+        return;
+    }
+
+    QChar ch(key);
+    if (!numeric) {
+        if (allowed.contains(ch))
+            ReplaceSelection(field, ch);
+        return;
+    }
+
+    QString accepted = QStringLiteral("0123456789") + decimalSeparator;
+    if (minusAllowed)
+        accepted += QLatin1Char('-');
+    if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
+        ch = decimalSeparator;
+    if (!accepted.contains(ch))
+        return;
+    const QString selected = SelectedText(field);
+    if (ch == decimalSeparator && field.text.contains(decimalSeparator) &&
+        !selected.contains(decimalSeparator))
+        return;
+    if (ch == QLatin1Char('-')) {
+        if (field.caret != 0)
+            return;
+        if (field.text.contains(QLatin1Char('-')) && !selected.contains(QLatin1Char('-')))
+            return;
+    }
+    // At most one character after the separator, wherever the caret is.
+    const qsizetype separatorAt = field.text.indexOf(decimalSeparator);
+    if (separatorAt >= 0 && field.text.size() - (separatorAt + 1) > 1)
+        return;
+
+    ReplaceSelection(field, ch);
+    field.caret = int(field.text.size());
+}
+
+} // namespace Library

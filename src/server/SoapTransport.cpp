@@ -1,0 +1,191 @@
+#include "SoapTransport.h"
+
+#include <QDomDocument>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace {
+
+// Failures of our own, numbered above every QNetworkReply::NetworkError so
+// that an error text names its cause unambiguously.
+constexpr int InvalidUrlError = 1001;
+constexpr int ResultBeforeOpenError = 1002;
+
+QString ErrorText(int number, const QString& description)
+{
+    return QStringLiteral("Error: ") + QString::number(number) + QStringLiteral(" - ") +
+           description;
+}
+
+// What Windows-1252 puts in 0x80..0x9F; the five holes map to the C1 control
+// of the same value, as Windows itself does. Every other byte is Latin-1.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString DecodeCp1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes.at(i));
+        out[i] = (byte >= 0x80 && byte <= 0x9F) ? Cp1252High[byte - 0x80] : char16_t(byte);
+    }
+    return text;
+}
+
+QByteArray CharsetOf(const QByteArray& contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts.at(i).trimmed();
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed().toLower();
+    }
+    return {};
+}
+
+// True when an error only reports the HTTP status of an answer that did
+// arrive whole: the body then goes to the cutting like any other answer.
+bool IsHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code < 300) || (code >= 401 && code < 500);
+}
+
+} // namespace
+
+SoapTransport::SoapTransport(int idleTimeoutMs) : m_idleTimeoutMs(idleTimeoutMs) {}
+
+QString SoapTransport::RequestEnvelope()
+{
+    static const char* const pieces[] = {
+        R"(<?xml version="1.0" encoding="utf-8"?>)",
+        R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
+        R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
+        R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)",
+        "<soap:Body>",
+        R"(<getcustomersv2 xmlns="urn:wsquorlin:wsquorlin">)",
+        R"(<AccessID xmlns="">QMxvRt$72</AccessID>)",
+        R"(<FilterCustomerCode xmlns=""></FilterCustomerCode>)",
+        R"(<FilterGroupCode xmlns="" />)",
+        R"(<FilterCustCodeExt xmlns="" />)",
+        R"(<FilterCustCodeExtType xmlns="" />)",
+        R"(<FilterFirstName xmlns="" />)",
+        R"(<FilterLastName xmlns="" />)",
+        R"(<FilterZipCode xmlns="" />)",
+        R"(<FilterCity xmlns="" />)",
+        R"(<FilterDateOfBirth xmlns="">0001-01-01</FilterDateOfBirth>)",
+        R"(<MaxRows xmlns="">10</MaxRows>)",
+        "</getcustomersv2>",
+        "</soap:Body>",
+        "</soap:Envelope>",
+    };
+    QString envelope;
+    for (const char* piece : pieces) {
+        if (!envelope.isEmpty())
+            envelope += QStringLiteral("\r\n");
+        envelope += QLatin1String(piece);
+    }
+    return envelope;
+}
+
+QByteArray SoapTransport::SerializeEnvelope(const QString& envelope)
+{
+    // Loaded without namespace processing so that every xmlns declaration
+    // stays an attribute and is written back exactly where it stood.
+    QDomDocument document;
+    if (!document.setContent(envelope, false))
+        return {};
+    return document.toByteArray(-1);
+}
+
+QString SoapTransport::CutResult(const QString& answer)
+{
+    static const QString resultTag = QStringLiteral("Result>");
+    static const QString closeTag = QStringLiteral("</");
+    const qsizetype result = answer.indexOf(resultTag);
+    const qsizetype close = answer.indexOf(closeTag);
+    if (result < 0 || close < 0)
+        return answer;
+    const qsizetype start = result + resultTag.size();
+    if (close < start) {
+        return ErrorText(ResultBeforeOpenError,
+                         QStringLiteral("Invalid argument: the answer closes an element before "
+                                        "its result element opens"));
+    }
+    return answer.mid(start, close - start);
+}
+
+QString SoapTransport::DecodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray charset = CharsetOf(contentType);
+    if (charset == "utf-8" || charset == "utf8")
+        return QString::fromUtf8(body);
+    // Servers that say Latin-1 usually mean Windows-1252; the two agree on
+    // every byte outside 0x80..0x9F, where Latin-1 has only control codes.
+    if (charset == "iso-8859-1" || charset == "iso8859-1" || charset == "latin1" ||
+        charset == "latin-1" || charset == "windows-1252" || charset == "cp1252" ||
+        charset == "us-ascii" || charset == "ascii")
+        return DecodeCp1252(body);
+    if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
+        const auto encoding = charset == "utf-16le"   ? QStringConverter::Utf16LE
+                              : charset == "utf-16be" ? QStringConverter::Utf16BE
+                                                      : QStringConverter::Utf16;
+        QStringDecoder decoder(encoding);
+        return decoder.decode(body);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return DecodeCp1252(body);
+}
+
+QString SoapTransport::PostSoapRequest(const QString& url, const QString& action,
+                                       const QString& envelope)
+{
+    const QUrl target(url);
+    if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty())
+        return ErrorText(InvalidUrlError, QStringLiteral("Invalid URL: ") + url);
+
+    const QByteArray body = SerializeEnvelope(envelope);
+
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setRawHeader("SOAPAction", action.toUtf8());
+    // An idle limit, not a total one: a long answer that keeps arriving is
+    // never cut short, a server that stops sending is.
+    request.setTransferTimeout(m_idleTimeoutMs);
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    QString result;
+    if (error == QNetworkReply::NoError || (answered && IsHttpStatusError(error))) {
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        result = CutResult(DecodeBody(reply->readAll(), contentType));
+    } else {
+        result = ErrorText(int(error), reply->errorString());
+    }
+    delete reply;
+    return result;
+}
