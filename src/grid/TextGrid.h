@@ -11,7 +11,8 @@ class TextGridModel;
 // The numbered further display settings of a grid. Each number has one role,
 // the same in every grid; docs/architecture.md (section "Grid settings")
 // lists what each one does on screen.
-enum class GridSetting : int {
+enum class GridSetting : int
+{
     AlternateRows = 1,      // on/off: stripe every other data row
     AlternateRowColor = 2,  // colour of the stripes
     GridLineColor = 3,      // colour of the lines between cells
@@ -43,6 +44,9 @@ class TextGrid final : public QObject
 public:
     explicit TextGrid(QObject* parent = nullptr);
     ~TextGrid() override;
+
+    // A new grid has one row (the fixed title row) and one column, the
+    // current cell is (0, 0) and every setting is unset.
 
     // --- size -------------------------------------------------------------
     int rowCount() const;
@@ -139,6 +143,8 @@ signals:
     void cellConfirmed(); // a double click on a cell, or Enter
     void appearanceChanged();
     void currentCellChanged();
+    // Views stop repainting while the grid is suspended.
+    void updatesSuspendedChanged(bool suspended);
 
 private:
     TextGridModel* m_model;

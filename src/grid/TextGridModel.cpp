@@ -1,0 +1,513 @@
+#include "TextGridModel.h"
+
+#include <QBrush>
+#include <QFont>
+
+#include <algorithm>
+
+namespace {
+
+const QString& emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+// A carriage return is how callers put a line break into a cell; item views
+// and screen readers want a newline.
+QString displayText(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+bool looksNumeric(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+Qt::Alignment alignmentFor(int setting, const QString& text)
+{
+    if (setting < 1 || setting > 9) {
+        const Qt::Alignment horizontal = looksNumeric(text) ? Qt::AlignRight : Qt::AlignLeft;
+        return horizontal | Qt::AlignVCenter;
+    }
+    static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[(setting - 1) / 3] | vertical[(setting - 1) % 3];
+}
+
+} // namespace
+
+TextGridModel::TextGridModel(QObject* parent) : QAbstractItemModel(parent)
+{
+    m_rows.resize(1);
+    m_widths.assign(1, -1);
+}
+
+TextGridModel::~TextGridModel() = default;
+
+// --- tables -----------------------------------------------------------------
+
+void TextGridModel::ensureTables() const
+{
+    if (m_tablesValid)
+        return;
+    const int n = gridRowCount();
+    m_parentOf.assign(n, -1);
+    m_positionInParent.assign(n, 0);
+    m_children.assign(n + 1, {});
+    std::vector<int> openNodes;
+    for (int i = m_fixedRows; i < n; ++i) {
+        const TextGridRow& r = m_rows[i];
+        while (!openNodes.empty() && m_rows[openNodes.back()].level >= r.level)
+            openNodes.pop_back();
+        const int p = openNodes.empty() ? -1 : openNodes.back();
+        std::vector<int>& siblings = m_children[p + 1];
+        m_parentOf[i] = p;
+        m_positionInParent[i] = static_cast<int>(siblings.size());
+        siblings.push_back(i);
+        if (r.node)
+            openNodes.push_back(i);
+    }
+    m_tablesValid = true;
+}
+
+int TextGridModel::gridRow(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    ensureTables();
+    const quintptr key = index.internalId();
+    if (key >= m_children.size())
+        return -1;
+    const std::vector<int>& list = m_children[key];
+    if (index.row() < 0 || index.row() >= static_cast<int>(list.size()))
+        return -1;
+    return list[index.row()];
+}
+
+QModelIndex TextGridModel::indexOfCell(int row, int column) const
+{
+    if (row < m_fixedRows || row >= gridRowCount() || column < 0 || column >= m_columns)
+        return {};
+    ensureTables();
+    return createIndex(m_positionInParent[row], column, quintptr(m_parentOf[row] + 1));
+}
+
+// --- QAbstractItemModel -----------------------------------------------------
+
+QModelIndex TextGridModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= m_columns)
+        return {};
+    int p = -1;
+    if (parent.isValid()) {
+        if (parent.column() != 0)
+            return {};
+        p = gridRow(parent);
+        if (p < 0)
+            return {};
+    }
+    ensureTables();
+    if (row >= static_cast<int>(m_children[p + 1].size()))
+        return {};
+    return createIndex(row, column, quintptr(p + 1));
+}
+
+QModelIndex TextGridModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    ensureTables();
+    const quintptr key = child.internalId();
+    if (key == 0 || key > m_parentOf.size())
+        return {};
+    const int p = static_cast<int>(key) - 1;
+    return createIndex(m_positionInParent[p], 0, quintptr(m_parentOf[p] + 1));
+}
+
+int TextGridModel::rowCount(const QModelIndex& parent) const
+{
+    int p = -1;
+    if (parent.isValid()) {
+        if (parent.column() != 0)
+            return 0;
+        p = gridRow(parent);
+        if (p < 0)
+            return 0;
+    }
+    ensureTables();
+    return static_cast<int>(m_children[p + 1].size());
+}
+
+int TextGridModel::columnCount(const QModelIndex&) const
+{
+    return m_columns;
+}
+
+bool TextGridModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant TextGridModel::cellData(int row, int column, int role) const
+{
+    const TextGridCell* c = cell(row, column);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return c ? displayText(c->text) : QString();
+    case Qt::EditRole:
+        return c ? c->text : QString();
+    case Qt::ForegroundRole:
+        if (c && c->fore.isValid())
+            return QBrush(c->fore);
+        return {};
+    case Qt::BackgroundRole:
+        if (c && c->back.isValid())
+            return QBrush(c->back);
+        return {};
+    case Qt::FontRole:
+        if (c && c->bold >= 0) {
+            QFont font;
+            if (!fontFamily.isEmpty())
+                font.setFamily(fontFamily);
+            if (fontPointSize > 0)
+                font.setPointSizeF(fontPointSize);
+            font.setBold(c->bold != 0);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TextGridModel::data(const QModelIndex& index, int role) const
+{
+    const int r = gridRow(index);
+    if (r < 0 || index.column() >= m_columns)
+        return {};
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            alignmentFor(setting(GridSetting::CellAlignment).toInt(), text(r, index.column())));
+    case GridRowRole:
+        return r;
+    case NodeRole:
+        return m_rows[r].node;
+    case CollapsedRole:
+        return m_rows[r].collapsed;
+    case OutlineLevelRole:
+        return m_rows[r].level;
+    default:
+        return cellData(r, index.column(), role);
+    }
+}
+
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || m_fixedRows == 0 || section < 0 || section >= m_columns)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return cellData(0, section, role);
+}
+
+Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
+{
+    const int r = gridRow(index);
+    if (r < 0)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!m_rows[r].node)
+        f |= Qt::ItemNeverHasChildren;
+    return f;
+}
+
+// --- change notification ------------------------------------------------------
+
+void TextGridModel::beginStructureChange()
+{
+    if (!m_suspended)
+        beginResetModel();
+}
+
+void TextGridModel::endStructureChange()
+{
+    m_tablesValid = false;
+    clampCurrent();
+    if (!m_suspended)
+        endResetModel();
+}
+
+void TextGridModel::cellChanged(int row, int col1, int col2, const QVector<int>& roles)
+{
+    if (m_suspended)
+        return;
+    if (row < m_fixedRows) {
+        emit headerDataChanged(Qt::Horizontal, col1, col2);
+        return;
+    }
+    emit dataChanged(indexOfCell(row, col1), indexOfCell(row, col2), roles);
+}
+
+void TextGridModel::setSuspended(bool suspended)
+{
+    if (m_suspended == suspended)
+        return;
+    if (suspended) {
+        m_suspended = true;
+        return;
+    }
+    // The views may have looked at the store while it was quiet; whatever
+    // they think they know goes now, in one reset.
+    beginResetModel();
+    m_suspended = false;
+    m_tablesValid = false;
+    endResetModel();
+}
+
+void TextGridModel::clampCurrent()
+{
+    m_currentRow = std::clamp(m_currentRow, 0, std::max(gridRowCount() - 1, 0));
+    m_currentColumn = std::clamp(m_currentColumn, 0, std::max(m_columns - 1, 0));
+}
+
+// --- size -----------------------------------------------------------------------
+
+void TextGridModel::setGridRowCount(int rows)
+{
+    rows = std::max(rows, 0);
+    if (rows == gridRowCount())
+        return;
+    beginStructureChange();
+    m_rows.resize(rows);
+    endStructureChange();
+}
+
+void TextGridModel::setGridColumnCount(int columns)
+{
+    columns = std::max(columns, 0);
+    if (columns == m_columns)
+        return;
+    beginStructureChange();
+    m_columns = columns;
+    m_widths.resize(columns, -1);
+    for (TextGridRow& r : m_rows) {
+        if (static_cast<int>(r.cells.size()) > columns)
+            r.cells.resize(columns);
+    }
+    endStructureChange();
+}
+
+void TextGridModel::setFixedRows(int rows)
+{
+    rows = std::clamp(rows, 0, 1);
+    if (rows == m_fixedRows)
+        return;
+    beginStructureChange();
+    m_fixedRows = rows;
+    endStructureChange();
+}
+
+// --- cells ----------------------------------------------------------------------
+
+const TextGridCell* TextGridModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= gridRowCount() || column < 0 || column >= m_columns)
+        return nullptr;
+    const std::vector<TextGridCell>& cells = m_rows[row].cells;
+    return column < static_cast<int>(cells.size()) ? &cells[column] : nullptr;
+}
+
+TextGridCell* TextGridModel::writableCell(int row, int column)
+{
+    std::vector<TextGridCell>& cells = m_rows[row].cells;
+    if (column >= static_cast<int>(cells.size()))
+        cells.resize(column + 1);
+    return &cells[column];
+}
+
+const QString& TextGridModel::text(int row, int column) const
+{
+    const TextGridCell* c = cell(row, column);
+    return c ? c->text : emptyText();
+}
+
+void TextGridModel::setText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= gridRowCount() || column < 0 || column >= m_columns)
+        return;
+    if (text.isEmpty() && !cell(row, column))
+        return;
+    writableCell(row, column)->text = text;
+    cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+}
+
+int TextGridModel::columnWidth(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return -1;
+    return m_widths[column];
+}
+
+void TextGridModel::setColumnWidth(int column, int twips)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_widths[column] = std::max(twips, -1);
+}
+
+// --- rows -----------------------------------------------------------------------
+
+const TextGridRow* TextGridModel::row(int row) const
+{
+    if (row < 0 || row >= gridRowCount())
+        return nullptr;
+    return &m_rows[row];
+}
+
+void TextGridModel::appendGridRow(const QString& column0Text)
+{
+    TextGridRow r;
+    if (!column0Text.isEmpty() && m_columns > 0)
+        r.cells.resize(1, TextGridCell{column0Text, {}, {}, -1});
+    const int newRow = gridRowCount();
+    if (m_suspended || newRow < m_fixedRows) {
+        beginStructureChange();
+        m_rows.push_back(std::move(r));
+        endStructureChange();
+        return;
+    }
+    // A level-0 row at the bottom is a new top-level row: the views can take
+    // it as one insertion instead of a reset.
+    ensureTables();
+    const int position = static_cast<int>(m_children[0].size());
+    beginInsertRows(QModelIndex(), position, position);
+    m_rows.push_back(std::move(r));
+    m_parentOf.push_back(-1);
+    m_positionInParent.push_back(position);
+    m_children[0].push_back(newRow);
+    m_children.emplace_back();
+    endInsertRows();
+}
+
+void TextGridModel::removeGridRow(int row)
+{
+    if (row < 0 || row >= gridRowCount())
+        return;
+    beginStructureChange();
+    m_rows.erase(m_rows.begin() + row);
+    endStructureChange();
+}
+
+int TextGridModel::addChildNode(int parentRow, const QString& text, const QString& key)
+{
+    if (parentRow < m_fixedRows || parentRow >= gridRowCount())
+        return -1;
+    beginStructureChange();
+    TextGridRow& parent = m_rows[parentRow];
+    parent.node = true;
+    const int level = parent.level;
+    int end = parentRow + 1;
+    const int n = gridRowCount();
+    while (end < n && m_rows[end].level > level)
+        ++end;
+    TextGridRow child;
+    child.level = level + 1;
+    child.node = true;
+    child.key = key;
+    if (m_columns > 0)
+        child.cells.resize(1, TextGridCell{text, {}, {}, -1});
+    m_rows.insert(m_rows.begin() + end, std::move(child));
+    endStructureChange();
+    return end;
+}
+
+void TextGridModel::setOutlineLevel(int row, int level)
+{
+    if (row < 0 || row >= gridRowCount())
+        return;
+    level = std::max(level, 0);
+    if (m_rows[row].level == level)
+        return;
+    beginStructureChange();
+    m_rows[row].level = level;
+    endStructureChange();
+}
+
+void TextGridModel::setNode(int row, bool node)
+{
+    if (row < 0 || row >= gridRowCount() || m_rows[row].node == node)
+        return;
+    beginStructureChange();
+    m_rows[row].node = node;
+    endStructureChange();
+}
+
+void TextGridModel::setCollapsed(int row, bool collapsed)
+{
+    if (row < 0 || row >= gridRowCount() || m_rows[row].collapsed == collapsed)
+        return;
+    m_rows[row].collapsed = collapsed;
+    if (row >= m_fixedRows)
+        cellChanged(row, 0, 0, {CollapsedRole});
+}
+
+int TextGridModel::parentRow(int row) const
+{
+    if (row < m_fixedRows || row >= gridRowCount())
+        return -1;
+    ensureTables();
+    return m_parentOf[row];
+}
+
+bool TextGridModel::isRowShown(int row) const
+{
+    if (row < 0 || row >= gridRowCount())
+        return false;
+    for (int p = parentRow(row); p >= 0; p = m_parentOf[p]) {
+        if (m_rows[p].collapsed)
+            return false;
+    }
+    return true;
+}
+
+bool TextGridModel::setCurrentRow(int row)
+{
+    if (row < 0 || row >= gridRowCount() || row == m_currentRow)
+        return false;
+    m_currentRow = row;
+    return true;
+}
+
+bool TextGridModel::setCurrentColumn(int column)
+{
+    if (column < 0 || column >= m_columns || column == m_currentColumn)
+        return false;
+    m_currentColumn = column;
+    return true;
+}
+
+// --- appearance -------------------------------------------------------------------
+
+QVariant TextGridModel::setting(GridSetting which) const
+{
+    const auto i = static_cast<std::size_t>(which);
+    return i < m_settings.size() ? m_settings[i] : QVariant();
+}
+
+void TextGridModel::setSetting(GridSetting which, const QVariant& value)
+{
+    const auto i = static_cast<std::size_t>(which);
+    if (i >= 1 && i < m_settings.size())
+        m_settings[i] = value;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class TextGrid;
+
+// Writes a grid as an Excel 97-2003 workbook: one sheet in the BIFF8 format,
+// inside an OLE2 compound document whose only stream is "Workbook".
+//
+// Rows go out in grid order and keep their indexes, the fixed title row in
+// bold. Plain decimal numbers become number cells and real dd-mm-yyyy dates
+// become date cells; every other text stays a text cell, exactly as the grid
+// holds it (a carriage return becomes a line break in the cell).
+class XlsWriter final
+{
+public:
+    enum class CellKind
+    {
+        Empty,
+        Number,
+        Date,
+        Text
+    };
+
+    // How a cell's text goes into the sheet. For numbers and dates *value is
+    // the number that the cell holds (days since 1899-12-30 for a date, as
+    // spreadsheets count them).
+    static CellKind classify(const QString& text, double* value);
+
+    // The whole file in memory. includeFixedRows false leaves the title row
+    // out. Fails (with a reason) when the grid does not fit in a sheet.
+    bool build(const TextGrid& grid, bool includeFixedRows, QByteArray* file,
+               QString* error = nullptr) const;
+    // build() and then the bytes onto an open device.
+    bool write(const TextGrid& grid, bool includeFixedRows, QIODevice& device,
+               QString* error = nullptr) const;
+
+    // The BIFF8 stream alone, without the compound document around it.
+    bool workbookStream(const TextGrid& grid, bool includeFixedRows, QByteArray* stream,
+                        QString* error = nullptr) const;
+};
