@@ -8,6 +8,13 @@
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+// Carried on the request from the route to the post-routing handler.
+constexpr char NoContentTypeMark[] = "X-Loopback-No-Content-Type";
+
+} // namespace
+
 struct LoopbackServer::Impl
 {
     httplib::Server server;
@@ -65,6 +72,9 @@ void LoopbackServer::Impl::handle(const httplib::Request& req, httplib::Response
     // accepts gzip; the test wants its bytes on the wire exactly as given.
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 
+    if (answer.contentType.empty())
+        const_cast<httplib::Request&>(req).headers.emplace(NoContentTypeMark, "1");
+
     if (answer.delayMs > 0 && !waitUnlessStopping(answer.delayMs))
         return;
 
@@ -94,8 +104,6 @@ void LoopbackServer::Impl::handle(const httplib::Request& req, httplib::Response
     } else {
         res.set_content(*body, contentType);
     }
-    if (contentType.empty())
-        res.headers.erase("Content-Type");
 }
 
 LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>())
@@ -106,6 +114,12 @@ LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>())
     };
     impl->server.Get(".*", route);
     impl->server.Post(".*", route);
+    // The library gives every answer without a Content-Type a default one; an
+    // empty contentType asks for none at all.
+    impl->server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value(NoContentTypeMark) == "1")
+            res.headers.erase("Content-Type");
+    });
     impl->server.set_read_timeout(5, 0);
     impl->server.set_write_timeout(5, 0);
     impl->server.set_keep_alive_timeout(1);
@@ -115,6 +129,10 @@ LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>())
     // The socket already listens, so requests made before the thread runs
     // simply wait in the backlog.
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    // stop() does nothing to a server that has not started its loop yet, so
+    // the destructor could otherwise wait forever on a server it never saw run.
+    while (!impl->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer()
