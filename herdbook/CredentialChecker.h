@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace herdbook {
+
+// Checks a member's password against its stored Argon2id hash.
+//
+// A check costs tens of milliseconds and 64 MiB on purpose, and the client
+// sends the password again with every query. So a successful check is
+// remembered for a short while, under a keyed BLAKE2b digest of user and
+// password (the key lives only in this process), and tied to the stored hash
+// so that a changed password is checked afresh. Only a few full checks run
+// at once, and identical checks arriving together wait for the first one
+// instead of all paying for it.
+class CredentialChecker final
+{
+public:
+    explicit CredentialChecker(std::chrono::seconds rememberFor = std::chrono::minutes(5),
+                               unsigned maxConcurrentChecks = 0);
+
+    // A salted hash for the members table; throws when out of memory.
+    static std::string hashPassword(std::string_view password);
+
+    bool verify(std::string_view userCode, const std::string& storedHash,
+                std::string_view password);
+    // Spends what a real check would, so an unknown user code cannot be told
+    // from a wrong password by the time the answer takes.
+    void checkUnknownUser(std::string_view password);
+
+    // Full checks run so far, to see the cache at work.
+    std::size_t fullChecks() const;
+
+private:
+    using Digest = std::array<unsigned char, 32>;
+
+    struct Remembered
+    {
+        std::string storedHash;
+        std::chrono::steady_clock::time_point expires;
+    };
+
+    Digest digestOf(std::string_view userCode, std::string_view password) const;
+    bool fullCheck(const std::string& storedHash, std::string_view password);
+    void forgetExpired(std::chrono::steady_clock::time_point now);
+
+    std::chrono::seconds m_rememberFor;
+    unsigned m_maxConcurrent;
+    std::array<unsigned char, 32> m_key{};
+    std::string m_unknownUserHash;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<Digest, Remembered> m_remembered;
+    std::set<Digest> m_inFlight;
+    unsigned m_running = 0;
+    std::size_t m_fullChecks = 0;
+};
+
+} // namespace herdbook

@@ -1,0 +1,319 @@
+#include "HerdBookStore.h"
+
+#include <optional>
+
+namespace herdbook {
+
+namespace {
+
+// The animal columns in the order readAnimal() expects them.
+constexpr const char* kAnimalColumns =
+    "a.country, a.number, a.name, a.sex, a.birth_date, a.breed, a.herdbook_entry, "
+    "a.ircm, a.irc, a.muscle_index, a.udder_index, "
+    "a.cheese_yield, a.milk_kg, a.fat_kg, a.fat_percent, a.protein_kg, a.protein_percent, "
+    "a.accuracy, a.judgement, a.judgement_expert, "
+    "a.score_size, a.score_muscle, a.score_form, a.score_udder";
+
+AnimalRecord readAnimal(const SqliteStatement& s, int c)
+{
+    AnimalRecord a;
+    a.country = s.text(c++);
+    a.number = s.text(c++);
+    a.name = s.text(c++);
+    a.sex = s.text(c++);
+    a.birthDate = s.text(c++);
+    a.breed = s.text(c++);
+    a.herdbookEntry = s.text(c++);
+    a.ircm = s.text(c++);
+    a.irc = s.text(c++);
+    a.muscleIndex = s.text(c++);
+    a.udderIndex = s.text(c++);
+    a.cheeseYield = s.text(c++);
+    a.milkKg = s.text(c++);
+    a.fatKg = s.text(c++);
+    a.fatPercent = s.text(c++);
+    a.proteinKg = s.text(c++);
+    a.proteinPercent = s.text(c++);
+    a.accuracy = s.text(c++);
+    a.judgement = s.text(c++);
+    a.judgementExpert = s.text(c++);
+    a.scoreSize = s.text(c++);
+    a.scoreMuscle = s.text(c++);
+    a.scoreForm = s.text(c++);
+    a.scoreUdder = s.text(c++);
+    return a;
+}
+
+// A statement must give up its read transaction when the caller is done,
+// or a long-lived worker connection would pin an old WAL snapshot.
+class ResetGuard final
+{
+public:
+    explicit ResetGuard(SqliteStatement& statement) : m_statement(statement) {}
+    ~ResetGuard() { m_statement.reset(); }
+    ResetGuard(const ResetGuard&) = delete;
+    ResetGuard& operator=(const ResetGuard&) = delete;
+
+private:
+    SqliteStatement& m_statement;
+};
+
+void bindOptional(SqliteStatement& s, int index, const std::optional<int>& value)
+{
+    if (value)
+        s.bind(index, static_cast<std::int64_t>(*value));
+    else
+        s.bindNull(index);
+}
+
+void bindOptional(SqliteStatement& s, int index, const std::optional<std::int64_t>& value)
+{
+    if (value)
+        s.bind(index, *value);
+    else
+        s.bindNull(index);
+}
+
+} // namespace
+
+struct HerdBookStore::Statements
+{
+    std::optional<SqliteStatement> findMember;
+    std::optional<SqliteStatement> dataDate;
+    std::optional<SqliteStatement> owned;
+    std::optional<SqliteStatement> pedigree;
+    std::optional<SqliteStatement> putMember;
+    std::optional<SqliteStatement> insertAnimal;
+    std::optional<SqliteStatement> addOwnership;
+    std::optional<SqliteStatement> setMeta;
+};
+
+HerdBookStore::HerdBookStore(const std::string& path, Access access)
+    : m_db(path, access == Access::ReadWrite ? SqliteDatabase::Mode::ReadWriteCreate
+                                             : SqliteDatabase::Mode::ReadWrite),
+      m_statements(std::make_unique<Statements>())
+{
+    if (access == Access::ReadWrite) {
+        m_db.exec("PRAGMA journal_mode=WAL");
+        createSchema();
+    } else {
+        // The server never writes; if a query ever tried, SQLite refuses.
+        m_db.exec("PRAGMA query_only=1");
+    }
+    m_db.exec("PRAGMA foreign_keys=ON");
+}
+
+HerdBookStore::~HerdBookStore() = default;
+
+void HerdBookStore::createSchema()
+{
+    m_db.exec(R"sql(
+CREATE TABLE IF NOT EXISTS members(
+    user_code TEXT PRIMARY KEY NOT NULL,
+    password_hash TEXT NOT NULL,
+    member_text TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS animals(
+    id INTEGER PRIMARY KEY,
+    country TEXT NOT NULL,
+    number TEXT NOT NULL,
+    name TEXT,
+    sex TEXT,
+    birth_date TEXT,
+    breed TEXT,
+    herdbook_entry TEXT,
+    mother_id INTEGER REFERENCES animals(id),
+    father_id INTEGER REFERENCES animals(id),
+    ircm INTEGER,
+    irc INTEGER,
+    muscle_index INTEGER,
+    udder_index INTEGER,
+    cheese_yield INTEGER,
+    milk_kg INTEGER,
+    fat_kg INTEGER,
+    fat_percent INTEGER,
+    protein_kg INTEGER,
+    protein_percent INTEGER,
+    accuracy INTEGER,
+    judgement INTEGER,
+    judgement_expert INTEGER,
+    score_size INTEGER,
+    score_muscle INTEGER,
+    score_form INTEGER,
+    score_udder INTEGER
+);
+CREATE TABLE IF NOT EXISTS ownership(
+    member TEXT NOT NULL REFERENCES members(user_code) ON DELETE CASCADE,
+    animal INTEGER NOT NULL REFERENCES animals(id),
+    PRIMARY KEY(member, animal)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS meta(
+    key TEXT PRIMARY KEY NOT NULL,
+    value TEXT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS animals_identifier ON animals(country, number);
+CREATE INDEX IF NOT EXISTS animals_mother ON animals(mother_id);
+CREATE INDEX IF NOT EXISTS animals_father ON animals(father_id);
+CREATE INDEX IF NOT EXISTS ownership_animal ON ownership(animal);
+)sql");
+}
+
+void HerdBookStore::analyze()
+{
+    m_db.exec("ANALYZE");
+}
+
+std::optional<MemberRecord> HerdBookStore::findMember(std::string_view userCode)
+{
+    auto& s = m_statements->findMember;
+    if (!s)
+        s = m_db.prepare(
+            "SELECT user_code, password_hash, member_text FROM members WHERE user_code = ?1");
+    ResetGuard guard(*s);
+    s->bind(1, userCode);
+    if (!s->step())
+        return std::nullopt;
+    return MemberRecord{s->text(0), s->text(1), s->text(2)};
+}
+
+std::string HerdBookStore::dataDate()
+{
+    auto& s = m_statements->dataDate;
+    if (!s)
+        s = m_db.prepare("SELECT value FROM meta WHERE key = 'data_date'");
+    ResetGuard guard(*s);
+    return s->step() ? s->text(0) : std::string();
+}
+
+std::vector<AnimalRecord> HerdBookStore::ownedAnimals(std::string_view userCode)
+{
+    auto& s = m_statements->owned;
+    if (!s)
+        s = m_db.prepare(std::string("SELECT ") + kAnimalColumns +
+                         " FROM ownership o JOIN animals a ON a.id = o.animal"
+                         " WHERE o.member = ?1 ORDER BY a.country, a.number, a.id");
+    ResetGuard guard(*s);
+    s->bind(1, userCode);
+    std::vector<AnimalRecord> animals;
+    while (s->step())
+        animals.push_back(readAnimal(*s, 0));
+    return animals;
+}
+
+std::vector<PedigreeEntry> HerdBookStore::pedigree(std::string_view country,
+                                                   std::string_view number)
+{
+    auto& s = m_statements->pedigree;
+    if (!s) {
+        // One walk up the tree: the mother of position k lands on 2k, the
+        // father on 2k+1. The position bound also ends the walk should the
+        // data ever hold a loop (an animal among its own ancestors).
+        s = m_db.prepare(std::string(R"sql(
+WITH RECURSIVE side(k) AS (VALUES(0), (1)),
+tree(position, id) AS (
+    SELECT 1, id FROM animals WHERE country = ?1 AND number = ?2
+    UNION ALL
+    SELECT t.position * 2 + side.k,
+           CASE side.k WHEN 0 THEN a.mother_id ELSE a.father_id END
+    FROM tree t
+    JOIN animals a ON a.id = t.id
+    JOIN side
+    WHERE t.position < 512
+      AND CASE side.k WHEN 0 THEN a.mother_id ELSE a.father_id END IS NOT NULL
+)
+SELECT t.position, )sql") +
+                         kAnimalColumns +
+                         " FROM tree t JOIN animals a ON a.id = t.id ORDER BY t.position");
+    }
+    ResetGuard guard(*s);
+    s->bind(1, country).bind(2, number);
+    std::vector<PedigreeEntry> entries;
+    while (s->step())
+        entries.push_back(PedigreeEntry{static_cast<int>(s->integer(0)), readAnimal(*s, 1)});
+    return entries;
+}
+
+std::int64_t HerdBookStore::memberCount()
+{
+    auto s = m_db.prepare("SELECT count(*) FROM members");
+    return s.step() ? s.integer(0) : 0;
+}
+
+void HerdBookStore::begin()
+{
+    m_db.exec("BEGIN IMMEDIATE");
+}
+
+void HerdBookStore::commit()
+{
+    m_db.exec("COMMIT");
+}
+
+void HerdBookStore::rollback()
+{
+    m_db.exec("ROLLBACK");
+}
+
+void HerdBookStore::putMember(std::string_view userCode, std::string_view passwordHash,
+                              std::string_view memberText)
+{
+    auto& s = m_statements->putMember;
+    if (!s)
+        s = m_db.prepare("INSERT INTO members(user_code, password_hash, member_text)"
+                         " VALUES(?1, ?2, ?3) ON CONFLICT(user_code) DO UPDATE SET"
+                         " password_hash = excluded.password_hash,"
+                         " member_text = excluded.member_text");
+    s->bind(1, userCode).bind(2, passwordHash).bind(3, memberText);
+    s->run();
+}
+
+void HerdBookStore::insertAnimal(const NewAnimal& a)
+{
+    auto& s = m_statements->insertAnimal;
+    if (!s)
+        s = m_db.prepare(
+            "INSERT INTO animals(id, country, number, name, sex, birth_date, breed,"
+            " herdbook_entry, mother_id, father_id, ircm, irc, muscle_index, udder_index,"
+            " cheese_yield, milk_kg, fat_kg, fat_percent, protein_kg, protein_percent, accuracy,"
+            " judgement, judgement_expert, score_size, score_muscle, score_form, score_udder)"
+            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,"
+            " ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)");
+    s->bind(1, a.id)
+        .bind(2, a.country)
+        .bind(3, a.number)
+        .bind(4, a.name)
+        .bind(5, std::string_view(&a.sex, 1))
+        .bind(6, a.birthDate)
+        .bind(7, a.breed)
+        .bind(8, a.herdbookEntry);
+    bindOptional(*s, 9, a.motherId);
+    bindOptional(*s, 10, a.fatherId);
+    int i = 11;
+    for (const auto* value :
+         {&a.ircm, &a.irc, &a.muscleIndex, &a.udderIndex, &a.cheeseYield, &a.milkKg, &a.fatKg,
+          &a.fatPercent, &a.proteinKg, &a.proteinPercent, &a.accuracy, &a.judgement,
+          &a.judgementExpert, &a.scoreSize, &a.scoreMuscle, &a.scoreForm, &a.scoreUdder})
+        bindOptional(*s, i++, *value);
+    s->run();
+}
+
+void HerdBookStore::addOwnership(std::string_view userCode, std::int64_t animalId)
+{
+    auto& s = m_statements->addOwnership;
+    if (!s)
+        s = m_db.prepare("INSERT OR IGNORE INTO ownership(member, animal) VALUES(?1, ?2)");
+    s->bind(1, userCode).bind(2, animalId);
+    s->run();
+}
+
+void HerdBookStore::setMeta(std::string_view key, std::string_view value)
+{
+    auto& s = m_statements->setMeta;
+    if (!s)
+        s = m_db.prepare("INSERT INTO meta(key, value) VALUES(?1, ?2)"
+                         " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s->bind(1, key).bind(2, value);
+    s->run();
+}
+
+} // namespace herdbook
