@@ -1,0 +1,128 @@
+#include "AncestorTree.h"
+#include "PedigreeLayout.h"
+#include "TextGrid.h"
+
+#include <QAbstractItemModel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace PedigreeLayout;
+
+class tst_AncestorTree final : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The row that holds a pedigree position, found the slow way.
+    static int RowOf(const TextGrid& fg, int position)
+    {
+        for (int row = 1; row < fg.rowCount(); ++row) {
+            if (fg.text(row, ColPosition) == QString::number(position))
+                return row;
+        }
+        return -1;
+    }
+
+private slots:
+    void buildsEveryPositionOnce()
+    {
+        TextGrid fg;
+        DesignPedigreeGrid(fg);
+        fg.setText(0, 0, QStringLiteral("Relazione"));
+        // Whatever was there before goes, title row aside.
+        fg.setRowCount(40);
+        fg.setText(5, 3, QStringLiteral("IT0000000005"));
+        AncestorTree::BuildAncestorTree(fg);
+        AncestorTree::BuildAncestorTree(fg);
+
+        QCOMPARE(fg.rowCount(), 1024);
+        QCOMPARE(fg.columnCount(), 9);
+        QCOMPARE(fg.text(0, 0), QStringLiteral("Relazione"));
+        QCOMPARE(fg.text(1, ColRelation), QStringLiteral("1"));
+        QCOMPARE(fg.text(1, ColPosition), QStringLiteral("1"));
+        QVector<bool> seen(1024, false);
+        for (int row = 1; row < fg.rowCount(); ++row) {
+            const int position = fg.text(row, ColPosition).toInt();
+            QVERIFY2(position >= 1 && position <= 1023 && !seen[position],
+                     qPrintable(QStringLiteral("row %1").arg(row)));
+            seen[position] = true;
+            if (position > 1) // every animal hangs under its child
+                QCOMPARE(fg.text(fg.parentRow(row), ColPosition), QString::number(position / 2));
+            for (int column = ColCountry; column < fg.columnCount(); ++column)
+                QVERIFY(fg.text(row, column).isEmpty());
+        }
+        QVERIFY(!fg.updatesSuspended());
+    }
+
+    void labelsPositions_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("parent"); // 0: the root
+        QTest::addColumn<bool>("collapsed");
+
+        QTest::newRow("subject") << 1 << "1" << 0 << false;
+        QTest::newRow("mother") << 2 << "M1" << 1 << false;
+        QTest::newRow("father") << 3 << "P1" << 1 << false;
+        QTest::newRow("maternal grandmother") << 4 << "M2" << 2 << true;
+        QTest::newRow("maternal grandfather") << 5 << "P2" << 2 << true;
+        QTest::newRow("paternal grandmother") << 6 << "M2" << 3 << true;
+        QTest::newRow("paternal grandfather") << 7 << "P2" << 3 << true;
+        QTest::newRow("generation 3") << 8 << "M3" << 4 << true;
+        QTest::newRow("last of generation 8") << 511 << "P8" << 255 << true;
+        QTest::newRow("first of generation 9") << 512 << "M9" << 256 << true;
+        QTest::newRow("deepest mother") << 1022 << "M9" << 511 << true;
+        QTest::newRow("deepest father") << 1023 << "P9" << 511 << true;
+    }
+
+    void labelsPositions()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        QFETCH(int, parent);
+        QFETCH(bool, collapsed);
+
+        TextGrid fg;
+        DesignPedigreeGrid(fg);
+        AncestorTree::BuildAncestorTree(fg);
+
+        const int row = RowOf(fg, position);
+        QVERIFY(row > 0);
+        QCOMPARE(fg.text(row, ColRelation), label);
+        QCOMPARE(fg.parentRow(row), parent == 0 ? -1 : RowOf(fg, parent));
+        QCOMPARE(fg.isCollapsed(row), collapsed);
+        if (parent != 0) {
+            // A tree display: the row lies inside its parent's sub-tree.
+            const int parentRow = RowOf(fg, parent);
+            QVERIFY(row > parentRow);
+            for (int between = parentRow + 1; between < row; ++between)
+                QVERIFY(fg.outlineLevel(between) > fg.outlineLevel(parentRow));
+        }
+        // Only the subject, its parents and grandparents are in view at first.
+        QCOMPARE(fg.isRowShown(row), position <= 7);
+    }
+
+    void rebuildsInOneRefresh()
+    {
+        TextGrid fg;
+        DesignPedigreeGrid(fg);
+        QAbstractItemModel* model = fg.model();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        AncestorTree::BuildAncestorTree(fg);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(changed.count(), 0);
+
+        // Inside a longer bulk change the rebuild leaves the grid suspended.
+        fg.setUpdatesSuspended(true);
+        AncestorTree::BuildAncestorTree(fg);
+        QVERIFY(fg.updatesSuspended());
+        fg.setUpdatesSuspended(false);
+        QCOMPARE(resets.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AncestorTree)
+#include "tst_AncestorTree.moc"

@@ -1,0 +1,138 @@
+#include "AncestorTree.h"
+#include "PedigreeLayout.h"
+#include "SubjectQuery.h"
+#include "TextGrid.h"
+
+#include <QAbstractItemModel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace PedigreeLayout;
+
+// The answer side of the subject query on bare grids; the window's own test
+// drives whole answers through the real window and server.
+class tst_SubjectAnswer final : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Grids
+    {
+        TextGrid fg;
+        TextGrid fg2;
+        Grids()
+        {
+            DesignPedigreeGrid(fg);
+            DesignIndexPanel(fg2);
+            ConfigurePedigreeGrid(fg);
+            LayoutPedigreeGrids(fg, fg2);
+            AncestorTree::BuildAncestorTree(fg);
+        }
+        QString apply(const QString& answer)
+        {
+            return SubjectQuery::ApplyAnswer(answer, QStringLiteral("IT"),
+                                             QStringLiteral("000000000001"), fg, fg2, {});
+        }
+    };
+
+private slots:
+    // Positions are compared by their numeric value, as a number typed into
+    // a form would be read.
+    void findsRowByPositionValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("position"); // 0: no row is filled
+
+        QTest::newRow("plain") << "3" << 3;
+        QTest::newRow("leading zero") << "03" << 3;
+        QTest::newRow("blanks around") << " 3 " << 3;
+        QTest::newRow("blank inside") << "1 0" << 10;
+        QTest::newRow("plus sign") << "+3" << 3;
+        QTest::newRow("decimal zero") << "3.0" << 3;
+        QTest::newRow("trailing letters") << "3abc" << 3;
+        QTest::newRow("last position") << "1023" << 1023;
+        QTest::newRow("fraction") << "3.5" << 0;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("past the tree") << "1024" << 0;
+        QTest::newRow("negative") << "-2" << 0;
+        QTest::newRow("comma is no decimal point") << "3,0" << 3;
+    }
+
+    void findsRowByPositionValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, position);
+
+        Grids grids;
+        const QString caption =
+            grids.apply(QStringLiteral("PAR;%1;IT;000000000099;ANIMA;20000101;03;LG;101<br>EOF<br>")
+                            .arg(field));
+        const TextGrid& fg = grids.fg;
+        if (position == 0) {
+            QCOMPARE(fg.rowCount(), 1);
+            QCOMPARE(caption, QStringLiteral("Soggetti in genealogia: 0"));
+            return;
+        }
+        QCOMPARE(fg.rowCount(), 2);
+        QCOMPARE(fg.text(1, ColPosition), QString::number(position));
+        QCOMPARE(fg.text(1, ColNumber), QStringLiteral("000000000099"));
+        QCOMPARE(fg.text(1, ColBirth), QStringLiteral("01-01-2000"));
+    }
+
+    void layoutKeepsRowsAndValues()
+    {
+        Grids grids;
+        grids.apply(QStringLiteral(
+            "PAR;1;IT;000000000001;MADRE;19990731;18;LG;99;2<br>"
+            "PAR;2;IT;000000000002;NONNA;19900101;18;LG;98<br>"
+            "LG10;LINDKGGR;120<br>LNPU;LNPUFORMA;85<br>IGLO;IGLOIRCM;110<br>EOF<br>"));
+        TextGrid& fg = grids.fg;
+        TextGrid& fg2 = grids.fg2;
+        QCOMPARE(fg2.text(7, 0), QStringLiteral("Indice combattivit\u00e0"));
+
+        QStringList before;
+        for (int row = 0; row < fg.rowCount(); ++row)
+            for (int column = 0; column < fg.columnCount(); ++column)
+                before << fg.text(row, column);
+        fg.setColumnWidth(ColName, 5000); // a width the user dragged
+        LayoutPedigreeGrids(fg, fg2);
+
+        QStringList after;
+        for (int row = 0; row < fg.rowCount(); ++row)
+            for (int column = 0; column < fg.columnCount(); ++column)
+                after << fg.text(row, column);
+        QCOMPARE(after, before);
+        QCOMPARE(fg.columnWidth(ColName), 1800);
+        QCOMPARE(fg2.text(6, 4), QStringLiteral("120"));
+        QCOMPARE(fg2.text(8, 7), QStringLiteral("85"));
+        QCOMPARE(fg2.text(3, 1), QStringLiteral("110"));
+        QCOMPARE(fg2.text(0, 0), QString());
+        QCOMPARE(fg2.text(0, 1), QString());
+        QCOMPARE(fg2.text(7, 0), QStringLiteral("Indice mammella"));
+        QCOMPARE(fg2.rowCount(), PanelRowCount);
+    }
+
+    void appliesInOneRefresh()
+    {
+        Grids grids;
+        QSignalSpy fgResets(grids.fg.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy fgRemoved(grids.fg.model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy fgChanged(grids.fg.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy fg2Resets(grids.fg2.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy fg2Changed(grids.fg2.model(), &QAbstractItemModel::dataChanged);
+        grids.apply(QStringLiteral("PAR;1;IT;000000000001;TORO;20000101;03;LG;99;1<br>"
+                                   "LG10;LINDKGGR;120<br>EOF<br>"));
+        QCOMPARE(fgResets.count(), 1);
+        QCOMPARE(fgRemoved.count(), 0);
+        QCOMPARE(fgChanged.count(), 0);
+        QCOMPARE(fg2Resets.count(), 1);
+        QCOMPARE(fg2Changed.count(), 0);
+        QVERIFY(!grids.fg.updatesSuspended());
+        QVERIFY(!grids.fg2.updatesSuspended());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SubjectAnswer)
+#include "tst_SubjectAnswer.moc"
