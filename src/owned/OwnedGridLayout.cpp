@@ -31,8 +31,8 @@ constexpr std::array<Column, 14> Columns{{
     {"Pnt.Mammella", 1245},
 }};
 
-// Every header cell is centred in both directions, so the two-line header of
-// column 0 ("Matricola" over the update note) sits like the one-line ones.
+// Cells centred in both directions: the two-line title of column 0
+// ("Matricola" over the update note) then sits like the one-line ones.
 constexpr int CentredAlignment = 5;
 
 } // namespace
@@ -42,9 +42,6 @@ void Apply(TextGrid& owned)
     owned.setColumnCount(static_cast<int>(Columns.size()));
     for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
         owned.setColumnWidth(column, Columns[column].widthTwips);
-    // The header cell of column 0 carries a carriage return once the answer
-    // is in; wrapping lets the view give the title row its second line.
-    owned.setSetting(GridSetting::WordWrap, true);
     for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
         owned.setText(0, column, QString::fromLatin1(Columns[column].header));
     owned.setSetting(GridSetting::CellAlignment, CentredAlignment);
