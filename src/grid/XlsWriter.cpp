@@ -236,9 +236,9 @@ void writeEof(BiffBuffer& w)
 void writeFont(BiffBuffer& w, bool bold)
 {
     const int r = w.begin(kFont);
-    w.u16(200); // 10 points, in twentieths
-    w.u16(0);
-    w.u16(0x7FFF); // automatic colour
+    w.u16(200);                    // 10 points, in twentieths
+    w.u16(bold ? 0x0001 : 0x0000); // older readers look for bold here, newer at the weight
+    w.u16(0x7FFF);                 // automatic colour
     w.u16(bold ? 700 : 400);
     w.u16(0);
     w.u8(0);

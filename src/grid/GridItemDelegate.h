@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+// Draws a grid cell: its background over the whole cell, its text inset by
+// the cell padding, and the grid lines on its right and bottom edges.
+class GridItemDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        QColor lineColor;
+        int lineWidth = 1;   // pixels; 0 draws no lines
+        int cellPadding = 0; // pixels left and right of the text
+        int rowPadding = 0;  // pixels added to the row height
+    };
+
+    explicit GridItemDelegate(QObject* parent = nullptr);
+
+    void setLook(const Look& look) { m_look = look; }
+    const Look& look() const { return m_look; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    Look m_look;
+};

@@ -1,0 +1,417 @@
+#include "TextGridView.h"
+
+#include "GridHeaderView.h"
+#include "GridItemDelegate.h"
+#include "TextGrid.h"
+#include "TextGridModel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+
+// A grid's default lines when no setting names them.
+const QColor kDefaultLineColor(192, 192, 192);
+
+// Sets a flag for the lifetime of a scope, so that changes the view makes to
+// follow the grid are not written back to it.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_old; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+TextGridView::TextGridView(QWidget* parent)
+    : QTreeView(parent), m_delegate(new GridItemDelegate(this)), m_header(new GridHeaderView(this))
+{
+    setHeader(m_header);
+    setItemDelegate(m_delegate);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false); // a double click confirms a cell
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setAllColumnsShowFocus(false);
+    m_defaultIndentation = indentation();
+
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { writeBackExpansion(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { writeBackExpansion(index, false); });
+}
+
+TextGridView::TextGridView(TextGrid* grid, QWidget* parent) : TextGridView(parent)
+{
+    setGrid(grid);
+}
+
+TextGridView::~TextGridView() = default;
+
+void TextGridView::setGrid(TextGrid* grid)
+{
+    if (m_grid == grid)
+        return;
+    if (m_grid) {
+        disconnect(m_grid, nullptr, this, nullptr);
+        disconnect(m_model, nullptr, this, nullptr);
+    }
+    m_grid = grid;
+    m_model = grid ? grid->gridModel() : nullptr;
+    setModel(m_model);
+    if (!grid)
+        return;
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TextGridView::refresh);
+    connect(grid, &TextGrid::appearanceChanged, this, &TextGridView::applyAppearance);
+    connect(grid, &TextGrid::currentCellChanged, this, &TextGridView::applyCurrent);
+    connect(grid, &TextGrid::updatesSuspendedChanged, this, &TextGridView::setSuspended);
+    refresh();
+    setSuspended(grid->updatesSuspended());
+}
+
+TextGrid* TextGridView::grid() const
+{
+    return m_grid;
+}
+
+int TextGridView::pixelsForTwips(int twips) const
+{
+    return static_cast<int>(std::lround(double(twips) * logicalDpiX() / 1440.0));
+}
+
+int TextGridView::gridRowOf(const QModelIndex& index) const
+{
+    return m_grid ? m_model->gridRow(index) : -1;
+}
+
+// --- following the grid --------------------------------------------------------
+
+void TextGridView::refresh()
+{
+    if (!m_grid)
+        return;
+    // Expansion first: right after a reset the view has not laid out its
+    // rows yet, so storing a thousand expanded nodes costs nothing.
+    applyExpansion();
+    applyAppearance();
+    applyCurrent();
+}
+
+void TextGridView::applyExpansion()
+{
+    if (!m_grid)
+        return;
+    FlagGuard guard(m_syncing);
+    const int rows = m_grid->rowCount();
+    for (int r = m_grid->fixedRows(); r < rows; ++r) {
+        const TextGridRow* row = m_model->row(r);
+        const QModelIndex index = m_model->indexOfCell(r, 0);
+        if (!index.isValid())
+            continue;
+        const bool open = row->node && !row->collapsed;
+        if (isExpanded(index) != open)
+            setExpanded(index, open);
+    }
+}
+
+void TextGridView::applyCurrent()
+{
+    if (!m_grid || m_syncing)
+        return;
+    const int row = m_grid->currentRow();
+    const QModelIndex index = m_model->indexOfCell(row, m_grid->currentColumn());
+    // A row inside a folded node stays folded: making it current in the view
+    // would open its parents.
+    if (!index.isValid() || index == currentIndex() || !m_grid->isRowShown(row))
+        return;
+    FlagGuard guard(m_syncing);
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentIndex(index);
+    setAutoScroll(scroll);
+}
+
+QColor TextGridView::settingColor(int which, const QColor& fallback) const
+{
+    const QVariant v = m_grid->setting(static_cast<GridSetting>(which));
+    if (!v.isValid())
+        return fallback;
+    if (v.metaType() == QMetaType::fromType<QPalette::ColorRole>())
+        return QApplication::palette(this).color(v.value<QPalette::ColorRole>());
+    const QColor c = v.value<QColor>();
+    return c.isValid() ? c : fallback;
+}
+
+void TextGridView::applyAppearance()
+{
+    if (!m_grid)
+        return;
+    const TextGrid& g = *m_grid;
+    auto number = [&](GridSetting s, int fallback) {
+        const QVariant v = g.setting(s);
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        return ok ? n : fallback;
+    };
+    auto flag = [&](GridSetting s) { return g.setting(s).toBool(); };
+
+    QFont f = QApplication::font(this);
+    if (!g.fontFamily().isEmpty())
+        f.setFamily(g.fontFamily());
+    if (g.fontPointSize() > 0)
+        f.setPointSizeF(g.fontPointSize());
+    f.setBold(g.fontBold());
+    setFont(f);
+
+    QPalette pal = QApplication::palette(this);
+    if (g.backColor().isValid()) {
+        pal.setColor(QPalette::Base, g.backColor());
+        pal.setColor(QPalette::Window, g.backColor());
+    }
+    if (g.foreColor().isValid()) {
+        pal.setColor(QPalette::Text, g.foreColor());
+        pal.setColor(QPalette::WindowText, g.foreColor());
+    }
+    const int alt = static_cast<int>(GridSetting::AlternateRowColor);
+    pal.setColor(QPalette::AlternateBase, settingColor(alt, pal.color(QPalette::AlternateBase)));
+    const int selBack = static_cast<int>(GridSetting::SelectionBackColor);
+    pal.setColor(QPalette::Highlight, settingColor(selBack, pal.color(QPalette::Highlight)));
+    const int selFore = static_cast<int>(GridSetting::SelectionForeColor);
+    pal.setColor(QPalette::HighlightedText,
+                 settingColor(selFore, pal.color(QPalette::HighlightedText)));
+    setPalette(pal);
+
+    setAlternatingRowColors(flag(GridSetting::AlternateRows));
+    setWordWrap(flag(GridSetting::WordWrap));
+    setIndentation(std::max(number(GridSetting::OutlineIndent, m_defaultIndentation), 0));
+    setAnimated(flag(GridSetting::AnimateOutline));
+    setSelectionBehavior(number(GridSetting::SelectionMode, 0) == 1
+                             ? QAbstractItemView::SelectRows
+                             : QAbstractItemView::SelectItems);
+    m_outlineLines = std::clamp(number(GridSetting::OutlineLines, 0), 0, 2);
+
+    GridItemDelegate::Look look;
+    look.lineColor = settingColor(static_cast<int>(GridSetting::GridLineColor), kDefaultLineColor);
+    m_outlineLineColor = look.lineColor;
+    look.lineWidth = std::clamp(number(GridSetting::GridLineWidth, 1), 0, 16);
+    look.cellPadding = std::clamp(number(GridSetting::CellPadding, 0), 0, 64);
+    look.rowPadding = std::clamp(number(GridSetting::RowPadding, 0), 0, 64);
+    m_delegate->setLook(look);
+    m_header->setLineColor(
+        settingColor(static_cast<int>(GridSetting::FixedLineColor), pal.color(QPalette::Dark)));
+
+    setHeaderHidden(g.fixedRows() == 0);
+    const int columns = g.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const int twips = g.columnWidth(c);
+        setColumnHidden(c, twips == 0);
+        if (twips > 0)
+            setColumnWidth(c, std::max(pixelsForTwips(twips), 1));
+        else if (twips < 0)
+            setColumnWidth(c, m_header->defaultSectionSize());
+    }
+    // Row heights depend on the padding and the font.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void TextGridView::setSuspended(bool suspended)
+{
+    // Re-enabling updates schedules a single repaint of the whole view.
+    setUpdatesEnabled(!suspended);
+}
+
+void TextGridView::writeBackExpansion(const QModelIndex& index, bool expanded)
+{
+    if (m_syncing || !m_grid)
+        return;
+    const int row = gridRowOf(index);
+    if (row < 0)
+        return;
+    FlagGuard guard(m_syncing);
+    m_grid->setCollapsed(row, !expanded);
+}
+
+void TextGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (m_syncing || !m_grid)
+        return;
+    const int row = gridRowOf(current);
+    if (row < 0)
+        return;
+    FlagGuard guard(m_syncing);
+    m_grid->setCurrentRow(row);
+    m_grid->setCurrentColumn(current.column());
+}
+
+void TextGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    if (!m_grid || !roles.contains(TextGridModel::CollapsedRole) || m_syncing)
+        return;
+    FlagGuard guard(m_syncing);
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const QModelIndex index = topLeft.sibling(r, 0);
+        const TextGridRow* row = m_model->row(gridRowOf(index));
+        if (!row)
+            continue;
+        const bool open = row->node && !row->collapsed;
+        if (isExpanded(index) != open)
+            setExpanded(index, open);
+    }
+}
+
+// --- user gestures ------------------------------------------------------------------
+
+bool TextGridView::onExpandMark(const QPoint& pos, const QModelIndex& index) const
+{
+    // The branch area of the tree column lies before the cell's own rectangle.
+    if (!index.isValid() || index.column() != 0)
+        return false;
+    const QRect cell = visualRect(index);
+    return isRightToLeft() ? pos.x() > cell.right() : pos.x() < cell.left();
+}
+
+void TextGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool onCell =
+        event->button() == Qt::LeftButton && index.isValid() && !onExpandMark(pos, index);
+    m_pressed = onCell ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    QTreeView::mousePressEvent(event);
+}
+
+void TextGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool chosen = event->button() == Qt::LeftButton && m_pressed.isValid() &&
+                        index == m_pressed && !onExpandMark(pos, index);
+    const int row = gridRowOf(index);
+    const int column = index.column();
+    m_pressed = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
+    // Last: the grid's listeners may rebuild the grid.
+    if (chosen && m_grid && row >= 0)
+        m_grid->chooseCell(row, column);
+}
+
+void TextGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool confirmed =
+        event->button() == Qt::LeftButton && index.isValid() && !onExpandMark(pos, index);
+    const int row = gridRowOf(index);
+    const int column = index.column();
+    QTreeView::mouseDoubleClickEvent(event);
+    if (confirmed && m_grid && row >= 0)
+        m_grid->confirmCell(row, column);
+}
+
+void TextGridView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const QModelIndex treeCell = current.sibling(current.row(), 0);
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const int row = gridRowOf(current);
+        if (row < 0 || !m_grid)
+            break;
+        const int column = current.column();
+        QPointer<TextGrid> grid = m_grid;
+        grid->chooseCell(row, column);
+        if (grid)
+            grid->confirmCell(row, column);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (treeCell.isValid() && model()->hasChildren(treeCell)) {
+            setExpanded(treeCell, event->key() == Qt::Key_Plus);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // In the tree column the arrows fold and unfold a node before they
+        // move between cells.
+        if (plain && current.isValid() && current.column() == 0 && model()->hasChildren(treeCell)) {
+            const bool open = event->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+            if (isExpanded(treeCell) != open) {
+                setExpanded(treeCell, open);
+                event->accept();
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+// --- drawing ------------------------------------------------------------------------
+
+void TextGridView::drawBranches(QPainter* painter, const QRect& rect,
+                                const QModelIndex& index) const
+{
+    const int indent = indentation();
+    if (indent <= 0 || rect.width() <= 0)
+        return;
+    const QModelIndex treeCell = index.sibling(index.row(), 0);
+    if (selectionBehavior() == QAbstractItemView::SelectRows &&
+        selectionModel()->isSelected(treeCell))
+        painter->fillRect(rect, palette().brush(QPalette::Highlight));
+
+    // The item's own mark sits in the last indentation step of the rect.
+    const QRect own(rect.right() + 1 - indent, rect.top(), indent, rect.height());
+    if (m_outlineLines > 0) {
+        painter->save();
+        painter->setPen(
+            QPen(m_outlineLineColor, 1, m_outlineLines == 2 ? Qt::DotLine : Qt::SolidLine));
+        const int midY = own.center().y();
+        const bool more = treeCell.sibling(treeCell.row() + 1, 0).isValid();
+        painter->drawLine(own.center().x(), own.top(), own.center().x(),
+                          more ? own.bottom() : midY);
+        painter->drawLine(own.center().x(), midY, own.right(), midY);
+        QRect step = own;
+        for (QModelIndex a = treeCell.parent(); a.isValid(); a = a.parent()) {
+            step.translate(-indent, 0);
+            if (step.right() < rect.left())
+                break;
+            if (a.sibling(a.row() + 1, 0).isValid())
+                painter->drawLine(step.center().x(), step.top(), step.center().x(), step.bottom());
+        }
+        painter->restore();
+    }
+    if (model()->hasChildren(treeCell)) {
+        QStyleOption opt;
+        opt.initFrom(this);
+        opt.rect = own;
+        opt.state = QStyle::State_Children | QStyle::State_Enabled;
+        if (isExpanded(treeCell))
+            opt.state |= QStyle::State_Open;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &opt, painter, this);
+    }
+}
