@@ -42,6 +42,10 @@ void TestRecordScan::scan_data()
     QTest::newRow("escaped separator") << "A&lt;br&gt;B&lt;br&gt;" << QStringList() << 0;
     QTest::newRow("broken separators around a real one")
         << "<b<br<br>x<br" << QStringList{"<b<br"} << 0;
+    // Characters one of whose bytes equals the byte of '<' are not '<'.
+    QTest::newRow("look-alike bytes")
+        << QStringLiteral("A\u013cbr>B\u3c3c<br>\u3c62r><br>")
+        << QStringList{QStringLiteral("A\u013cbr>B\u3c3c"), QStringLiteral("\u3c62r>")} << 0;
     QTest::newRow("lower-case errute is no warning") << "errute<br>" << QStringList{"errute"} << 0;
 }
 
