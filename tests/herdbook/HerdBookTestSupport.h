@@ -1,0 +1,74 @@
+#pragma once
+
+#include "HerdBookServer.h"
+#include "SqliteDatabase.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace herdbook::testing {
+
+// The request envelope exactly as the client builds it.
+std::string requestEnvelope();
+
+// What the client makes of an answer: the text between the first "Result>"
+// and the first "</", or the whole answer when either is missing.
+std::string cutResult(const std::string& answer);
+
+// Records split at "<br>" and their fields at ";"; text after the last
+// separator is not a record.
+std::vector<std::vector<std::string>> splitRecords(const std::string& result);
+
+// Percent-encodes everything but RFC 3986's unreserved characters, as the
+// client does.
+std::string percentEncode(std::string_view value);
+
+// A query target as the client builds it, values encoded.
+std::string queryTarget(std::string_view script, std::string_view p, std::string_view u,
+                        std::string_view s);
+
+struct HttpReply
+{
+    bool answered = false; // false: no HTTP answer at all
+    int status = 0;
+    std::string body;
+    std::string contentType;
+};
+
+// One POST (or another method) over a fresh connection; the target is sent
+// exactly as given.
+HttpReply send(int port, const std::string& method, const std::string& target,
+               const std::string& body, const std::string& contentType = "text/xml; charset=utf-8");
+
+// The herd-book server on a free loopback port, serving from its own thread.
+class RunningServer final
+{
+public:
+    explicit RunningServer(const std::string& databasePath);
+    // Any port given in the options is replaced by a free one.
+    explicit RunningServer(ServerOptions options);
+    ~RunningServer();
+    RunningServer(const RunningServer&) = delete;
+    RunningServer& operator=(const RunningServer&) = delete;
+
+    int port() const { return m_port; }
+    HerdBookServer& server() { return *m_server; }
+
+    HttpReply post(const std::string& target, const std::string& body = requestEnvelope()) const;
+
+private:
+    std::unique_ptr<HerdBookServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// The pedigree found the slow way, one parent at a time: position to animal
+// id, positions 1 to 1023, known animals only.
+std::map<int, std::int64_t> walkPedigree(SqliteDatabase& db, std::int64_t subjectId);
+
+} // namespace herdbook::testing
