@@ -355,11 +355,24 @@ void TextGridView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         // In the tree column the arrows fold and unfold a node before they
-        // move between cells.
-        if (plain && current.isValid() && current.column() == 0 && model()->hasChildren(treeCell)) {
-            const bool open = event->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
-            if (isExpanded(treeCell) != open) {
-                setExpanded(treeCell, open);
+        // move between cells. Elsewhere they move to the next shown cell of
+        // the row, node or not (a tree view would rather unfold the node).
+        if (plain && current.isValid()) {
+            const bool forward = event->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+            if (current.column() == 0 && model()->hasChildren(treeCell) &&
+                isExpanded(treeCell) != forward) {
+                setExpanded(treeCell, forward);
+                event->accept();
+                return;
+            }
+            if (forward || current.column() > 0) {
+                const int step = forward ? 1 : -1;
+                const int columns = model()->columnCount();
+                int c = current.column() + step;
+                while (c >= 0 && c < columns && isColumnHidden(c))
+                    c += step;
+                if (c >= 0 && c < columns)
+                    setCurrentIndex(current.sibling(current.row(), c));
                 event->accept();
                 return;
             }
