@@ -2,7 +2,7 @@
 
 #include "CredentialChecker.h"
 #include "QueryService.h"
-#include "SoapEnvelope.h"
+#include "RequestHandler.h"
 #include "StorePool.h"
 
 #include <httplib.h>
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -38,22 +39,44 @@ public:
     }
 };
 
+// 0 when the body may be read: its length is declared and within the bound,
+// or the method carries none. Otherwise 413 (too long, or a length that is
+// not a number) or 411 (a body whose length is not declared).
+int bodyRefusal(const httplib::Request& req, std::size_t maxBodyBytes)
+{
+    if (req.has_header("Transfer-Encoding"))
+        return 411;
+    if (!req.has_header("Content-Length")) {
+        const bool readsBody = req.method == "POST" || req.method == "PUT" ||
+                               req.method == "PATCH" || req.method == "DELETE" ||
+                               req.method == "PRI";
+        return readsBody ? 411 : 0;
+    }
+    const std::string length = req.get_header_value("Content-Length");
+    if (length.empty() || length.size() > 19 ||
+        length.find_first_not_of("0123456789") != std::string::npos)
+        return 413;
+    return std::strtoull(length.c_str(), nullptr, 10) > maxBodyBytes ? 413 : 0;
+}
+
 } // namespace
 
 struct HerdBookServer::Impl
 {
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), pool(options.databasePath), service(pool, checker)
+        : options(std::move(o)), pool(options.databasePath), service(pool, checker),
+          handler(service)
     {
     }
 
     void setUp();
-    void answer(const httplib::Request& req, httplib::Response& res, bool owned);
+    void answer(const httplib::Request& req, httplib::Response& res);
 
     ServerOptions options;
     StorePool pool;
     CredentialChecker checker;
     QueryService service;
+    RequestHandler handler;
     QueueingServer http;
 
     // stop() may come before run() has started listening, or instead of it.
@@ -84,6 +107,7 @@ void HerdBookServer::Impl::setUp()
     http.set_read_timeout(options.readTimeoutSeconds, 0);
     http.set_write_timeout(options.readTimeoutSeconds, 0);
     http.set_keep_alive_timeout(options.keepAliveSeconds);
+    http.set_keep_alive_max_count(100);
     http.set_tcp_nodelay(true);
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -92,25 +116,31 @@ void HerdBookServer::Impl::setUp()
             res.set_content("Richiesta troppo lunga\n", kTextPlain);
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The body has not been read yet. The library would read a body of
+        // any declared length (discarding it when too long), a chunked body
+        // or one without a length into memory whole, so such requests are
+        // refused here and the connection closed on what was never read.
+        const int bodyStatus = bodyRefusal(req, options.maxBodyBytes);
+        if (bodyStatus != 0) {
+            res.status = bodyStatus;
+            res.set_header("Connection", "close");
+            res.set_content(bodyStatus == 411 ? "Lunghezza richiesta\n"
+                                              : "Richiesta troppo lunga\n",
+                            kTextPlain);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    http.Post(kSubjectPath, [this](const httplib::Request& req, httplib::Response& res) {
-        answer(req, res, false);
-    });
-    http.Post(kOwnedPath, [this](const httplib::Request& req, httplib::Response& res) {
-        answer(req, res, true);
-    });
-    const auto onlyPost = [](const httplib::Request&, httplib::Response& res) {
-        res.status = 405;
-        res.set_header("Allow", "POST");
-        res.set_content("Metodo non ammesso\n", kTextPlain);
+    const auto route = [this](const httplib::Request& req, httplib::Response& res) {
+        answer(req, res);
     };
     for (const char* path : {kSubjectPath, kOwnedPath}) {
-        http.Get(path, onlyPost);
-        http.Put(path, onlyPost);
-        http.Delete(path, onlyPost);
-        http.Patch(path, onlyPost);
+        http.Post(path, route);
+        http.Get(path, route);
+        http.Put(path, route);
+        http.Delete(path, route);
+        http.Patch(path, route);
     }
 
     http.set_exception_handler(
@@ -131,19 +161,17 @@ void HerdBookServer::Impl::setUp()
     });
 }
 
-void HerdBookServer::Impl::answer(const httplib::Request& req, httplib::Response& res, bool owned)
+void HerdBookServer::Impl::answer(const httplib::Request& req, httplib::Response& res)
 {
-    if (!SoapEnvelope::carriesAccessCode(req.body)) {
-        res.status = 403;
-        res.set_content("Accesso negato\n", kTextPlain);
-        return;
-    }
-    const std::string p = req.get_param_value("p");
-    const std::string u = req.get_param_value("u");
-    const std::string s = req.get_param_value("s");
-    const std::string records = owned ? service.ownedSubjects(u, s) : service.subject(p, u, s);
-    res.status = 200;
-    res.set_content(SoapEnvelope::response(records), "text/xml; charset=utf-8");
+    const auto question = req.target.find('?');
+    const std::string_view rawQuery = question == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(req.target).substr(question + 1);
+    HandlerReply reply = handler.handle(req.method, req.path, rawQuery, req.body);
+    res.status = reply.status;
+    if (!reply.allow.empty())
+        res.set_header("Allow", reply.allow);
+    res.set_content(std::move(reply.body), reply.contentType);
 }
 
 int HerdBookServer::bind()

@@ -104,6 +104,7 @@ HttpReply send(int port, const std::string& method, const std::string& target,
 {
     httplib::Client client("127.0.0.1", port);
     client.set_url_encode(false);
+    client.set_tcp_nodelay(true);
     client.set_connection_timeout(10, 0);
     client.set_read_timeout(60, 0);
     httplib::Result result(nullptr, httplib::Error::Unknown);
