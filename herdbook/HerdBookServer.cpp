@@ -107,6 +107,7 @@ void HerdBookServer::Impl::setUp()
     http.set_read_timeout(options.readTimeoutSeconds, 0);
     http.set_write_timeout(options.readTimeoutSeconds, 0);
     http.set_keep_alive_timeout(options.keepAliveSeconds);
+    http.set_keep_alive_max_count(100);
     http.set_tcp_nodelay(true);
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
