@@ -20,7 +20,8 @@ void initSodium()
 
 } // namespace
 
-CredentialChecker::CredentialChecker(std::chrono::seconds rememberFor, unsigned maxConcurrentChecks)
+CredentialChecker::CredentialChecker(std::chrono::seconds rememberFor, unsigned maxConcurrentChecks,
+                                     Cost unknownUserCost)
     : m_rememberFor(rememberFor),
       m_maxConcurrent(maxConcurrentChecks ? maxConcurrentChecks
                                           : std::max(2u, std::thread::hardware_concurrency()))
@@ -29,16 +30,21 @@ CredentialChecker::CredentialChecker(std::chrono::seconds rememberFor, unsigned 
     randombytes_buf(m_key.data(), m_key.size());
     std::array<unsigned char, 16> randomPassword{};
     randombytes_buf(randomPassword.data(), randomPassword.size());
-    m_unknownUserHash = hashPassword(std::string_view(
-        reinterpret_cast<const char*>(randomPassword.data()), randomPassword.size()));
+    m_unknownUserHash =
+        hashPassword(std::string_view(reinterpret_cast<const char*>(randomPassword.data()),
+                                      randomPassword.size()),
+                     unknownUserCost);
 }
 
-std::string CredentialChecker::hashPassword(std::string_view password)
+std::string CredentialChecker::hashPassword(std::string_view password, Cost cost)
 {
     initSodium();
+    const bool minimal = cost == Cost::Minimal;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, password.data(), password.size(),
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN
+                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return std::string(out);
 }

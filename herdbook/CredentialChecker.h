@@ -24,11 +24,23 @@ namespace herdbook {
 class CredentialChecker final
 {
 public:
+    // What computing or checking one hash costs. Members' hashes are always
+    // Interactive; Minimal serves programs that put thousands of made-up
+    // logins a second to a herd book of their own (the request fuzzer), whose
+    // members' hashes are then Minimal as well.
+    enum class Cost
+    {
+        Interactive,
+        Minimal,
+    };
+
+    // unknownUserCost is what a check for an unknown user code spends.
     explicit CredentialChecker(std::chrono::seconds rememberFor = std::chrono::minutes(5),
-                               unsigned maxConcurrentChecks = 0);
+                               unsigned maxConcurrentChecks = 0,
+                               Cost unknownUserCost = Cost::Interactive);
 
     // A salted hash for the members table; throws when out of memory.
-    static std::string hashPassword(std::string_view password);
+    static std::string hashPassword(std::string_view password, Cost cost = Cost::Interactive);
 
     bool verify(std::string_view userCode, const std::string& storedHash,
                 std::string_view password);
