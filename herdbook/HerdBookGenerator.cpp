@@ -509,7 +509,7 @@ GenerationSummary HerdBookGenerator::generate()
 
     const std::string partial = m_options.databasePath + ".partial";
     removeFile(partial);
-    {
+    try {
         HerdBookStore store(partial, HerdBookStore::Access::ReadWrite);
         store.database().exec("PRAGMA synchronous=OFF");
         store.begin();
@@ -548,6 +548,9 @@ GenerationSummary HerdBookGenerator::generate()
             throw;
         }
         store.analyze();
+    } catch (...) {
+        removeFile(partial);
+        throw;
     }
     removeFile(m_options.databasePath);
     if (std::rename(partial.c_str(), m_options.databasePath.c_str()) != 0)
