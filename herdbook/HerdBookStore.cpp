@@ -14,7 +14,15 @@ constexpr const char* kAnimalColumns =
     "a.accuracy, a.judgement, a.judgement_expert, "
     "a.score_size, a.score_muscle, a.score_form, a.score_udder";
 
-AnimalRecord readAnimal(const SqliteStatement& s, int c)
+// An ancestor's row in the pedigree needs only the columns up to the IRCM
+// index; reading no further saves converting thousands of values per query.
+enum class Columns
+{
+    All,
+    UpToIrcm,
+};
+
+AnimalRecord readAnimal(const SqliteStatement& s, int c, Columns columns = Columns::All)
 {
     AnimalRecord a;
     a.country = s.text(c++);
@@ -25,6 +33,8 @@ AnimalRecord readAnimal(const SqliteStatement& s, int c)
     a.breed = s.text(c++);
     a.herdbookEntry = s.text(c++);
     a.ircm = s.text(c++);
+    if (columns == Columns::UpToIrcm)
+        return a;
     a.irc = s.text(c++);
     a.muscleIndex = s.text(c++);
     a.udderIndex = s.text(c++);
@@ -228,8 +238,11 @@ SELECT t.position, )sql") +
     ResetGuard guard(*s);
     s->bind(1, country).bind(2, number);
     std::vector<PedigreeEntry> entries;
-    while (s->step())
-        entries.push_back(PedigreeEntry{static_cast<int>(s->integer(0)), readAnimal(*s, 1)});
+    while (s->step()) {
+        const int position = static_cast<int>(s->integer(0));
+        entries.push_back(PedigreeEntry{
+            position, readAnimal(*s, 1, position == 1 ? Columns::All : Columns::UpToIrcm)});
+    }
     return entries;
 }
 

@@ -34,6 +34,8 @@ public:
     std::string dataDate();
     std::vector<AnimalRecord> ownedAnimals(std::string_view userCode);
     // The subject and every known ancestor up to position 1023, by position.
+    // Ancestors carry the columns up to the IRCM index; only the subject
+    // (position 1) carries all of them.
     std::vector<PedigreeEntry> pedigree(std::string_view country, std::string_view number);
     std::int64_t memberCount();
 
