@@ -124,6 +124,10 @@ void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2)
     fg2.setCellBackColor(5, 0, 7, 1, MorphologyGreen);
     fg2.setCellBackColor(1, 3, 12, 4, ProductiveCyan);
     fg2.setCellBackColor(1, 6, 12, 7, ScoreGrey);
+    // The panel is a sheet, not a tree: no room for outline marks, and values
+    // stand beside their labels, where the narrow last block keeps them in view.
+    fg2.setSetting(GridSetting::OutlineIndent, 0);
+    fg2.setSetting(GridSetting::CellAlignment, 2);
     for (int column = 0; column < int(std::size(PanelWidths)); ++column)
         fg2.setColumnWidth(column, PanelWidths[column]);
 }

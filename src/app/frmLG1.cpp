@@ -1,0 +1,522 @@
+#include "frmLG1.h"
+
+#include "AncestorTree.h"
+#include "AppSetup.h"
+#include "ExportFile.h"
+#include "GridUpdatePause.h"
+#include "Library.h"
+#include "LibraryUi.h"
+#include "NumberFieldFilter.h"
+#include "OwnedGridLayout.h"
+#include "PedigreeLayout.h"
+#include "PointerShape.h"
+#include "QueryUrl.h"
+#include "SoapTransport.h"
+#include "SubjectQuery.h"
+#include "TextGridView.h"
+#include "Twips.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+// Resources of a static library are only linked in when asked for by name,
+// and the name must be used outside any namespace.
+static void InitBrenvaleResources()
+{
+    Q_INIT_RESOURCE(brenvale);
+}
+
+namespace {
+
+const char RejectedLoginText[] = "Utente/Password non valido !!!";
+
+// The association's contact lines.
+const char AssociationName[] = "Brenvale";
+const char StreetLine[] = "Via dei Pascoli, 12";
+const char TownLine[] = "39030 Val Brena (BZ)";
+const char MailLine[] = "info@brenvale.it";
+
+enum FontStyle : unsigned
+{
+    Regular = 0,
+    Bold = 1,
+    Italic = 2,
+    Underline = 4,
+};
+
+QFont DesignFont(const char* family, qreal points, unsigned style = Regular)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setBold(style & Bold);
+    font.setItalic(style & Italic);
+    font.setUnderline(style & Underline);
+    return font;
+}
+
+void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void Place(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(Twips::ToPixels(left, top, width, height, *control));
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    // Captions may come from the server: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QFont& font, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFont(font);
+    box->setMaxLength(maxLength);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QFont& font)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(font);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmLG1::frmLG1(const ServerEndpoint& endpoint, QWidget* parent)
+    : QWidget(parent), m_endpoint(endpoint)
+{
+    InitBrenvaleResources();
+    AppSetup::InstallFontSubstitutes();
+
+    setObjectName(QStringLiteral("frmLG1"));
+    setWindowTitle(QStringLiteral("Brenvale Consultazione Libro Genealogico"));
+    setWindowIcon(QIcon(QStringLiteral(":/brenvale/icon.png")));
+    setFont(DesignFont("Verdana", 9.75));
+
+    m_fg.setObjectName(QStringLiteral("fg"));
+    m_fg2.setObjectName(QStringLiteral("fg2"));
+    m_fgSogProp.setObjectName(QStringLiteral("fgSogProp"));
+    PedigreeLayout::DesignPedigreeGrid(m_fg);
+    // Twelve bold digits fill the "Matricola" column to the pixel; the wider
+    // stand-in face would cut them.
+    m_fg.setFontFamily(AppSetup::NarrowFace(QStringLiteral("Verdana")));
+    PedigreeLayout::DesignIndexPanel(m_fg2);
+    m_fgSogProp.setFontFamily(QStringLiteral("Tahoma"));
+    m_fgSogProp.setFontPointSize(8.25);
+    m_fgSogProp.setFixedRows(1);
+    m_fgSogProp.setRowCount(1);
+
+    createControls();
+    wireEvents();
+    describeForScreenReaders();
+    setKeyboardOrder();
+    Form_Load();
+}
+
+frmLG1::~frmLG1()
+{
+    // The views go before the grids they show.
+    m_tabStack->removeEventFilter(this);
+    m_tabPlacements.clear();
+    delete m_SSTab1;
+}
+
+void frmLG1::createControls()
+{
+    // --- login frame -------------------------------------------------------
+    m_frame1Login = new QGroupBox(this);
+    m_frame1Login->setObjectName(QStringLiteral("frame1Login"));
+    // It hides the contact lines beneath it until the member is accepted.
+    m_frame1Login->setAutoFillBackground(true);
+    Place(m_frame1Login, 1800, 120, 4575, 1575);
+
+    const QFont loginFont = DesignFont("Verdana", 12, Bold);
+    m_txtUser = MakeTextBox(m_frame1Login, "txtUser", loginFont, 10);
+    Place(m_txtUser, 1680, 0, 2655, 390);
+    m_txtPass = MakeTextBox(m_frame1Login, "txtPass", loginFont, 10);
+    m_txtPass->setEchoMode(QLineEdit::Password);
+    m_txtPass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    SetColor(m_txtPass, QPalette::Base, QColor(255, 255, 255));
+    Place(m_txtPass, 1680, 480, 2655, 390);
+    m_cmdElbSoggInProp =
+        MakeButton(m_frame1Login, "cmdElbSoggInProp", QStringLiteral("[Conferma]"), loginFont);
+    Place(m_cmdElbSoggInProp, 2040, 960, 2295, 495);
+    m_lblUtente =
+        MakeLabel(m_frame1Login, "lblUtente", QStringLiteral("Utente:"), DesignFont("Verdana", 12));
+    m_lblUtente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(m_lblUtente, 240, 0, 1335, 375);
+    m_lblPass =
+        MakeLabel(m_frame1Login, "lblPass", QStringLiteral("Password:"), DesignFont("Verdana", 12));
+    m_lblPass->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(m_lblPass, 0, 480, 1575, 375);
+    m_lblUtente->setBuddy(m_txtUser);
+    m_lblPass->setBuddy(m_txtPass);
+
+    // --- emblem ------------------------------------------------------------
+    m_Picture1 = MakeLabel(this, "Picture1", QString(), font());
+    m_Picture1->setPixmap(QPixmap(QStringLiteral(":/brenvale/emblem.png")));
+    m_Picture1->setAlignment(Qt::AlignCenter);
+    m_Picture1->setAutoFillBackground(true);
+    SetColor(m_Picture1, QPalette::Window, QColor(255, 255, 255));
+    Place(m_Picture1, 120, 60, 1575, 1575);
+
+    // --- tab control -------------------------------------------------------
+    m_SSTab1 = new QTabWidget(this);
+    m_SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    Place(m_SSTab1, 120, 1770, 14775, 8895);
+    auto* searchPage = new QWidget;
+    searchPage->setObjectName(QStringLiteral("SSTab1Page0"));
+    auto* ownedPage = new QWidget;
+    ownedPage->setObjectName(QStringLiteral("SSTab1Page1"));
+    m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
+    m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
+
+    m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
+                            DesignFont("Verdana", 9.75));
+    placeOnTab(m_Command3, 12480, 480, 1935, 255);
+
+    m_cmdELB =
+        MakeButton(searchPage, "cmdELB", QStringLiteral("!"), DesignFont("Verdana", 12, Bold));
+    placeOnTab(m_cmdELB, 6240, 480, 735, 495);
+
+    const QFont idFont = DesignFont("Verdana", 14.25, Bold);
+    const QColor idBack(255, 255, 192);
+    m_txtMatri1 = MakeTextBox(searchPage, "txtMatri1", idFont, 32767);
+    // Two characters as a limit on typing, like maxLength, but a country code
+    // that navigation copies from the pedigree stays whole, so the query asks
+    // for exactly the animal that was chosen.
+    m_txtMatri1->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(".{0,2}"),
+                           QRegularExpression::DotMatchesEverythingOption),
+        m_txtMatri1));
+    m_txtMatri1->setText(QStringLiteral("IT"));
+    m_txtMatri2 = MakeTextBox(searchPage, "txtMatri2", idFont, 12);
+    for (QLineEdit* box : {m_txtMatri1, m_txtMatri2}) {
+        SetColor(box, QPalette::Base, idBack);
+        SetColor(box, QPalette::Text, QColor(0, 0, 0));
+    }
+    placeOnTab(m_txtMatri1, 2760, 480, 585, 465);
+    placeOnTab(m_txtMatri2, 3360, 480, 2760, 465);
+    new NumberFieldFilter(m_txtMatri2);
+
+    m_fgSogPropView = new TextGridView(&m_fgSogProp, ownedPage);
+    m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
+    placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
+    m_fgView = new TextGridView(&m_fg, searchPage);
+    m_fgView->setObjectName(QStringLiteral("fg"));
+    placeOnTab(m_fgView, 120, 1060, 14475, 3720);
+    m_fg2View = new TextGridView(&m_fg2, searchPage);
+    m_fg2View->setObjectName(QStringLiteral("fg2"));
+    placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
+
+    m_lblDtAgg =
+        MakeLabel(ownedPage, "lblDtAgg", QStringLiteral("-"), DesignFont("Verdana", 12, Bold));
+    SetColor(m_lblDtAgg, QPalette::WindowText, QColor(255, 0, 0));
+    placeOnTab(m_lblDtAgg, 240, 480, 13335, 375);
+    m_lblLG1 = MakeLabel(searchPage, "lblLG1", QString(), DesignFont("Verdana", 9.75));
+    SetColor(m_lblLG1, QPalette::WindowText, QColor(255, 0, 0));
+    placeOnTab(m_lblLG1, 7320, 600, 4575, 255);
+    m_Label1 = MakeLabel(searchPage, "Label1", QStringLiteral("Sigla / Matricola"),
+                         DesignFont("Verdana", 14.25, Italic));
+    SetColor(m_Label1, QPalette::WindowText, QColor(0, 0, 192));
+    placeOnTab(m_Label1, 120, 480, 3495, 375);
+    m_Label1->setBuddy(m_txtMatri1);
+
+    // --- contact lines and member label ------------------------------------
+    m_Label4[2] =
+        MakeLabel(this, "Label4_2", QString::fromUtf8(MailLine), DesignFont("Verdana", 9.75, Bold));
+    Place(m_Label4[2], 1800, 1080, 2775, 375);
+    m_Label4[1] = MakeLabel(this, "Label4_1", QString::fromUtf8(TownLine),
+                            DesignFont("Verdana", 9.75, Bold | Underline));
+    Place(m_Label4[1], 1800, 765, 2775, 375);
+    m_Label5 =
+        MakeLabel(this, "Label5", QString::fromUtf8(StreetLine), DesignFont("Verdana", 9.75, Bold));
+    Place(m_Label5, 1800, 435, 2775, 375);
+    m_Label4[0] = MakeLabel(this, "Label4_0", QString::fromUtf8(AssociationName),
+                            DesignFont("Verdana", 12, Bold));
+    Place(m_Label4[0], 1800, 120, 2775, 375);
+    m_Label3 = MakeLabel(this, "Label3", QStringLiteral("Utente:"),
+                         DesignFont("Verdana", 9.75, Bold | Underline));
+    SetColor(m_Label3, QPalette::WindowText, QColor(0, 0, 0));
+    Place(m_Label3, 9480, 120, 5415, 375);
+    m_lblSocio = MakeLabel(this, "lblSocio", QString(), DesignFont("Verdana", 12, Bold));
+    SetColor(m_lblSocio, QPalette::WindowText, QColor(0, 0, 255));
+    Place(m_lblSocio, 9480, 600, 5415, 375);
+
+    // The login frame lies over the contact lines while it is shown.
+    m_frame1Login->raise();
+
+    // The pages' offset inside the tab control is known once it lays out.
+    m_tabStack = searchPage->parentWidget();
+    m_tabStack->installEventFilter(this);
+}
+
+void frmLG1::wireEvents()
+{
+    connect(m_cmdElbSoggInProp, &QPushButton::clicked, this, &frmLG1::cmdElbSoggInProp_Click);
+    connect(m_cmdELB, &QPushButton::clicked, this, &frmLG1::cmdELB_Click);
+    connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
+    connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
+    connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
+}
+
+void frmLG1::describeForScreenReaders()
+{
+    // Controls whose caption says what they are keep it as their name; the
+    // labels that show data keep the data as their name and say what it is
+    // in their description.
+    m_frame1Login->setAccessibleName(QStringLiteral("Accesso del socio"));
+    m_txtUser->setAccessibleName(QStringLiteral("Codice utente"));
+    m_txtPass->setAccessibleName(QStringLiteral("Password"));
+    m_cmdElbSoggInProp->setAccessibleName(QStringLiteral("Conferma"));
+    m_cmdElbSoggInProp->setAccessibleDescription(
+        QStringLiteral("Accede e mostra i soggetti in propriet\u00e0"));
+    m_Picture1->setAccessibleName(QStringLiteral("Stemma dell'associazione Brenvale"));
+    m_SSTab1->setAccessibleName(QStringLiteral("Schede"));
+    m_Command3->setAccessibleName(QStringLiteral("Esporta in Excel"));
+    m_Command3->setAccessibleDescription(
+        QStringLiteral("Salva l'elenco dei soggetti in propriet\u00e0 in un file .xls"));
+    m_cmdELB->setAccessibleName(QStringLiteral("Cerca soggetto"));
+    m_cmdELB->setAccessibleDescription(
+        QStringLiteral("Mostra la genealogia del soggetto indicato"));
+    m_txtMatri1->setAccessibleName(QStringLiteral("Sigla del paese"));
+    m_txtMatri2->setAccessibleName(QStringLiteral("Matricola"));
+    m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
+    m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
+    m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
+    m_lblSocio->setAccessibleDescription(QStringLiteral("Dati del socio"));
+    m_lblDtAgg->setAccessibleDescription(QStringLiteral("Data dell'ultimo aggiornamento dei dati"));
+    m_lblLG1->setAccessibleDescription(QStringLiteral("Numero di antenati in genealogia"));
+}
+
+void frmLG1::setKeyboardOrder()
+{
+    // The way a member works: credentials and "[Conferma]", then the tabs,
+    // the identifier and "!", then the grids.
+    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1,
+                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
+                              m_fg2View,   m_Command3,  m_fgSogPropView};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+QWidget* frmLG1::tabPage(int index) const
+{
+    return m_SSTab1->widget(index);
+}
+
+void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)
+{
+    m_tabPlacements.push_back({control, QRect(left, top, width, height)});
+    placeTabControls();
+}
+
+void frmLG1::placeTabControls()
+{
+    // The design places these controls on the tab control as a whole, tab
+    // strip included; the pages start below the strip, so the page's own
+    // offset comes off. It is known once the tab control has laid itself out.
+    for (const TabPlacement& placement : m_tabPlacements) {
+        QWidget* page = placement.control->parentWidget();
+        const QPoint pageOrigin = page->mapTo(m_SSTab1, QPoint(0, 0));
+        const QRect& t = placement.twips;
+        QRect rect = Twips::ToPixels(t.x(), t.y(), t.width(), t.height(), *placement.control);
+        rect.translate(-pageOrigin);
+        if (rect.top() < 0)
+            rect.moveTop(0);
+        placement.control->setGeometry(rect);
+    }
+}
+
+bool frmLG1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabStack && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeTabControls();
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- routines ----------------------------------------------------------------
+
+QString frmLG1::PostSoapRequest(const QString& url, const QString& action, const QString& envelope)
+{
+    SoapTransport transport;
+    return transport.PostSoapRequest(url, action, envelope);
+}
+
+void frmLG1::LayoutPedigreeGrids()
+{
+    PedigreeLayout::LayoutPedigreeGrids(m_fg, m_fg2);
+}
+
+void frmLG1::BuildAncestorTree()
+{
+    AncestorTree::BuildAncestorTree(m_fg);
+}
+
+void frmLG1::msfSet()
+{
+    OwnedGridLayout::Apply(m_fgSogProp);
+}
+
+// --- handlers ----------------------------------------------------------------
+
+void frmLG1::Form_Load()
+{
+    resize(Twips::ToPixelsX(StartWidthTwips, *this), Twips::ToPixelsY(StartHeightTwips, *this));
+    PedigreeLayout::ConfigurePedigreeGrid(m_fg);
+    LayoutPedigreeGrids();
+    Library::ApplyPedigreeGridStyle(m_fg);
+    m_txtUser->clear();
+    m_txtPass->clear();
+    m_SSTab1->setCurrentIndex(SearchTab);
+    // Until a member is accepted only the emblem and the login frame are in
+    // view; what lies beyond the small window must not take the keyboard.
+    for (QWidget* control : {static_cast<QWidget*>(m_SSTab1), static_cast<QWidget*>(m_Label3),
+                             static_cast<QWidget*>(m_lblSocio)})
+        control->hide();
+    m_txtUser->setFocus();
+}
+
+void frmLG1::cmdELB_Click()
+{
+    PointerShape busy(Qt::WaitCursor);
+    const QString matri2 = m_txtMatri2->text();
+    const QString matri1 = m_txtMatri1->text();
+
+    // One refresh of each grid for the whole query, skeleton included.
+    GridUpdatePause pauseFg(m_fg);
+    GridUpdatePause pauseFg2(m_fg2);
+    BuildAncestorTree();
+    m_fg2.setText(0, 0, QString());
+    m_fg2.setText(0, 1, QString());
+
+    const QString url = QueryUrl::Build(m_endpoint, QString::fromLatin1(QueryUrl::SubjectScript),
+                                        matri1 + matri2, QueryUrl::TrimBlanks(m_txtUser->text()),
+                                        QueryUrl::TrimBlanks(m_txtPass->text()));
+    const QString answer = PostSoapRequest(url, QString::fromLatin1(SubjectQuery::Action),
+                                           SoapTransport::RequestEnvelope());
+    m_lblLG1->setText(SubjectQuery::ApplyAnswer(answer, matri1, matri2, m_fg, m_fg2,
+                                                [this] { showRejectedLogin(); }));
+}
+
+void frmLG1::fg_CellChosen()
+{
+    using namespace PedigreeLayout;
+    if (m_fg.currentColumn() != ColNumber)
+        return;
+    const int row = m_fg.currentRow();
+    const QString number = m_fg.text(row, ColNumber);
+    if (number.size() != 12)
+        return;
+    m_txtMatri1->setText(m_fg.text(row, ColCountry));
+    m_txtMatri2->setText(number);
+    cmdELB_Click();
+}
+
+void frmLG1::cmdElbSoggInProp_Click()
+{
+    Library::ApplyOwnedGridStyle(m_fgSogProp);
+    msfSet();
+    m_SSTab1->setCurrentIndex(OwnedTab);
+    PointerShape busy(Qt::WaitCursor);
+
+    GridUpdatePause pauseFg(m_fg);
+    GridUpdatePause pauseOwned(m_fgSogProp);
+    BuildAncestorTree();
+    m_fgSogProp.setRowCount(1);
+    const QString url = QueryUrl::Build(m_endpoint, QString::fromLatin1(QueryUrl::OwnedScript),
+                                        QString::fromLatin1(QueryUrl::OwnedQueryCode),
+                                        QueryUrl::TrimBlanks(m_txtUser->text()),
+                                        QueryUrl::TrimBlanks(m_txtPass->text()));
+    const QString answer = PostSoapRequest(url, QString::fromLatin1(SubjectQuery::Action),
+                                           SoapTransport::RequestEnvelope());
+    const qsizetype count = OwnedQuery::ApplyAnswer(answer, m_fgSogProp, *this);
+    if (count == 0)
+        m_SSTab1->setCurrentIndex(SearchTab);
+}
+
+void frmLG1::fgSogProp_CellChosen()
+{
+    if (m_fgSogProp.currentColumn() != 0)
+        return;
+    const QString identifier = m_fgSogProp.text(m_fgSogProp.currentRow(), 0);
+    m_txtMatri1->setText(identifier.left(2));
+    m_txtMatri2->setText(identifier.mid(2, 12));
+    cmdELB_Click();
+    m_SSTab1->setCurrentIndex(SearchTab);
+}
+
+void frmLG1::Command3_Click()
+{
+    QFileDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlg"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setWindowTitle(QString::fromUtf8(ExportFile::DialogTitle));
+    dlg.setNameFilter(QString::fromLatin1(ExportFile::Filter));
+    dlg.setDefaultSuffix(QString::fromLatin1(ExportFile::DefaultSuffix));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.selectFile(ExportFile::ProposedName(QDate::currentDate()));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dlg.selectedFiles().constFirst();
+    if (fileName.isEmpty())
+        return;
+    // A failed save shows nothing; the grid's writer leaves no partial file.
+    if (m_fgSogProp.saveToFile(fileName, 6, 1))
+        Library::ShowWarning(ExportFile::ConfirmationText(fileName));
+}
+
+// --- answers of the owned-subjects query -------------------------------------
+
+void frmLG1::showRejectedLogin()
+{
+    // The box wants the ordinary pointer even while the query is busy.
+    PointerShape arrow(Qt::ArrowCursor);
+    Library::ShowWarning(QString::fromLatin1(RejectedLoginText));
+}
+
+void frmLG1::rejectedLogin()
+{
+    showRejectedLogin();
+}
+
+void frmLG1::memberAccepted(const std::optional<QString>& text)
+{
+    if (text)
+        m_lblSocio->setText(*text);
+    resize(Twips::ToPixelsX(FullWidthTwips, *this), Twips::ToPixelsY(FullHeightTwips, *this));
+    m_frame1Login->hide();
+    for (QWidget* control : {static_cast<QWidget*>(m_SSTab1), static_cast<QWidget*>(m_Label3),
+                             static_cast<QWidget*>(m_lblSocio)})
+        control->show();
+}
+
+void frmLG1::dataDate(const QString& caption)
+{
+    m_lblDtAgg->setText(caption);
+}

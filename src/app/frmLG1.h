@@ -1,0 +1,118 @@
+#pragma once
+
+#include "OwnedQuery.h"
+#include "ServerEndpoint.h"
+#include "TextGrid.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TextGridView;
+
+// The program's one window: the login frame, the association's emblem and
+// contact lines, and the tab control with the subject search (pedigree grid
+// fg and index panel fg2) and the member's own animals (fgSogProp).
+//
+// Every control carries its design name as objectName ("Label4_0".. for the
+// Label4 array). Handlers are public slots so that a handler can run another
+// as a routine, as the grids' choice handlers run cmdELB_Click.
+class frmLG1 final : public QWidget, private OwnedAnswerSink
+{
+    Q_OBJECT
+public:
+    // Sizes of the window's client area in twips.
+    static constexpr int StartWidthTwips = 6465;
+    static constexpr int StartHeightTwips = 2115;
+    static constexpr int FullWidthTwips = 15030;
+    static constexpr int FullHeightTwips = 11130;
+
+    static constexpr int SearchTab = 0; // "Ricerca per soggetto"
+    static constexpr int OwnedTab = 1;  // "Soggetti in proprietà"
+
+    // The server every query goes to; tests pass their own loopback server.
+    explicit frmLG1(const ServerEndpoint& endpoint = ServerEndpoint::builtIn(),
+                    QWidget* parent = nullptr);
+    ~frmLG1() override;
+
+    TextGrid& fg() { return m_fg; }
+    TextGrid& fg2() { return m_fg2; }
+    TextGrid& fgSogProp() { return m_fgSogProp; }
+    const ServerEndpoint& endpoint() const { return m_endpoint; }
+
+    // Routines of the window.
+    QString PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
+    void LayoutPedigreeGrids();
+    void BuildAncestorTree();
+    void msfSet();
+
+public slots:
+    void Form_Load();
+    void cmdELB_Click();
+    void fg_CellChosen();
+    void cmdElbSoggInProp_Click();
+    void fgSogProp_CellChosen();
+    void Command3_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // OwnedAnswerSink: what the owned-subjects answer asks of the window.
+    void rejectedLogin() override;
+    void memberAccepted(const std::optional<QString>& text) override;
+    void dataDate(const QString& caption) override;
+
+    void createControls();
+    void wireEvents();
+    void describeForScreenReaders();
+    void setKeyboardOrder();
+    QWidget* tabPage(int index) const;
+    // Places a control of a tab page by its twips rectangle on the tab control.
+    void placeOnTab(QWidget* control, int left, int top, int width, int height);
+    void placeTabControls();
+    void showRejectedLogin();
+
+    ServerEndpoint m_endpoint;
+    TextGrid m_fg;
+    TextGrid m_fg2;
+    TextGrid m_fgSogProp;
+
+    QGroupBox* m_frame1Login = nullptr;
+    QLineEdit* m_txtUser = nullptr;
+    QLineEdit* m_txtPass = nullptr;
+    QPushButton* m_cmdElbSoggInProp = nullptr;
+    QLabel* m_lblUtente = nullptr;
+    QLabel* m_lblPass = nullptr;
+    QLabel* m_Picture1 = nullptr;
+    QTabWidget* m_SSTab1 = nullptr;
+    QWidget* m_tabStack = nullptr; // holds the tab pages
+    QPushButton* m_Command3 = nullptr;
+    QPushButton* m_cmdELB = nullptr;
+    QLineEdit* m_txtMatri1 = nullptr;
+    QLineEdit* m_txtMatri2 = nullptr;
+    TextGridView* m_fgSogPropView = nullptr;
+    TextGridView* m_fgView = nullptr;
+    TextGridView* m_fg2View = nullptr;
+    QLabel* m_lblDtAgg = nullptr;
+    QLabel* m_lblLG1 = nullptr;
+    QLabel* m_Label1 = nullptr;
+    std::array<QLabel*, 3> m_Label4{};
+    QLabel* m_Label5 = nullptr;
+    QLabel* m_Label3 = nullptr;
+    QLabel* m_lblSocio = nullptr;
+
+    struct TabPlacement
+    {
+        QWidget* control;
+        QRect twips;
+    };
+    std::vector<TabPlacement> m_tabPlacements;
+};
