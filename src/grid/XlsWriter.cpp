@@ -176,7 +176,7 @@ public:
 
         for (int i = 0; i < unique; ++i) {
             QStringView s = m_strings[i];
-            const bool compressed = fitsLatin1(s);
+            const bool compressed = fitsLatin1(s); // one byte a character
             const int charSize = compressed ? 1 : 2;
             // The length and the option byte stay with the first character.
             if (room() < 3 + charSize)
