@@ -1,0 +1,627 @@
+// The login, the member's own animals and the export, driven through the real
+// window with real clicks and keys against a loopback server. Modal boxes and
+// the save dialog are real; a driver answers them as a user would.
+#include "AppSetup.h"
+#include "LoopbackServer.h"
+#include "ServerEndpoint.h"
+#include "TextGrid.h"
+#include "TextGridModel.h"
+#include "TextGridView.h"
+#include "frmLG1.h"
+
+#include <freexl.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int OwnedColumns = 14;
+
+const QString ExampleAnswer =
+    QStringLiteral("UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>"
+                   "SOG;IT001234567890;F;PN;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>");
+
+struct BoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+QString plainText(const QString& text)
+{
+    QString t = text;
+    return t.remove(QLatin1Char('&'));
+}
+
+// Reads what a message box shows and closes it with a real click on its
+// first button.
+BoxSeen readAndCloseBox(QWidget* widget)
+{
+    BoxSeen seen;
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (!box) {
+        seen.title = QStringLiteral("not a message box: ") + widget->metaObject()->className();
+        widget->close();
+        return seen;
+    }
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    for (QAbstractButton* button : box->buttons())
+        seen.buttons << plainText(button->text());
+    QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+    return seen;
+}
+
+// Hands each modal widget that comes up, in order, to the next action. A
+// modal widget that no action expects is recorded and closed, so a test never
+// hangs on a box it did not foresee.
+class ModalDriver final : public QObject
+{
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    explicit ModalDriver(QList<Action> actions = {}) : m_actions(std::move(actions))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+        m_timer.start(10);
+    }
+
+    // Every modal widget beyond the expected ones, as message boxes.
+    QList<BoxSeen> unexpected;
+    int handled() const { return m_next; }
+
+private:
+    void poll()
+    {
+        QWidget* widget = QApplication::activeModalWidget();
+        if (!widget || widget == m_current || !widget->isVisible())
+            return;
+        m_current = widget;
+        if (m_next < m_actions.size())
+            m_actions.at(m_next++)(widget);
+        else
+            unexpected << readAndCloseBox(widget);
+    }
+
+    QList<Action> m_actions;
+    int m_next = 0;
+    QPointer<QWidget> m_current;
+    QTimer m_timer;
+};
+
+// A cell of the sheet as text: numbers as the grid wrote them, dates back in
+// the dd-mm-yyyy form the grid shows.
+QString sheetCell(const void* handle, unsigned row, unsigned short column)
+{
+    FreeXL_CellValue cell;
+    if (freexl_get_cell_value(handle, row, column, &cell) != FREEXL_OK)
+        return QStringLiteral("<unreadable>");
+    switch (cell.type) {
+    case FREEXL_CELL_NULL:
+        return QString();
+    case FREEXL_CELL_INT:
+        return QString::number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return QString::number(cell.value.double_value, 'g', 15);
+    case FREEXL_CELL_DATE:
+        return QDate::fromString(QString::fromUtf8(cell.value.text_value), Qt::ISODate)
+            .toString(QStringLiteral("dd-MM-yyyy"));
+    default:
+        return QString::fromUtf8(cell.value.text_value);
+    }
+}
+
+// The sheet's cells, row by row; an empty list when the file is no workbook.
+QList<QStringList> readWorkbook(const QString& fileName)
+{
+    const void* handle = nullptr;
+    QList<QStringList> rows;
+    if (freexl_open(QFile::encodeName(fileName).constData(), &handle) == FREEXL_OK &&
+        freexl_select_active_worksheet(handle, 0) == FREEXL_OK) {
+        unsigned rowCount = 0;
+        unsigned short columnCount = 0;
+        freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
+        for (unsigned row = 0; row < rowCount; ++row) {
+            QStringList cells;
+            for (unsigned short column = 0; column < columnCount; ++column)
+                cells << sheetCell(handle, row, column);
+            rows << cells;
+        }
+    }
+    freexl_close(handle);
+    return rows;
+}
+
+QByteArray readFile(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+using Rows = QList<QStringList>;
+
+class tst_OwnedWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void exampleAnswer();
+    void answers_data();
+    void answers();
+    void chooseOwnedAnimal_data();
+    void chooseOwnedAnimal();
+    void exportList_data();
+    void exportList();
+
+private:
+    // A window on the loopback server, shown and exposed.
+    void openWindow();
+    // Types the credentials into the boxes and presses "[Conferma]".
+    void logIn(const QString& user, const QString& password);
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("the window has no control %s", name);
+        return found;
+    }
+    QSize pixels(int widthTwips, int heightTwips) const;
+
+    LoopbackServer m_server;
+    QString m_ownedAnswer;
+    std::unique_ptr<frmLG1> m_window;
+};
+
+void tst_OwnedWindow::initTestCase()
+{
+    // As the program does at start-up: Qt's own buttons speak Italian.
+    QVERIFY(AppSetup::InstallItalianTranslations(*qApp));
+    m_server.setHandler([this](const LoopbackServer::Request& request) {
+        LoopbackServer::Reply reply;
+        const std::string result =
+            request.path == "/_lg1024p.php" ? m_ownedAnswer.toStdString() : std::string("EOF<br>");
+        reply.body = LoopbackServer::soapResponse(result);
+        return reply;
+    });
+}
+
+void tst_OwnedWindow::init()
+{
+    m_ownedAnswer = ExampleAnswer;
+    m_server.clearRequests();
+    openWindow();
+}
+
+void tst_OwnedWindow::cleanup()
+{
+    m_window.reset();
+}
+
+void tst_OwnedWindow::openWindow()
+{
+    ServerEndpoint endpoint;
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = m_server.port();
+    m_window = std::make_unique<frmLG1>(endpoint);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_OwnedWindow::logIn(const QString& user, const QString& password)
+{
+    QTest::keyClicks(control<QLineEdit>("txtUser"), user);
+    QTest::keyClicks(control<QLineEdit>("txtPass"), password);
+    QTest::mouseClick(control<QPushButton>("cmdElbSoggInProp"), Qt::LeftButton);
+}
+
+QSize tst_OwnedWindow::pixels(int widthTwips, int heightTwips) const
+{
+    return QSize(qRound(widthTwips * m_window->logicalDpiX() / 1440.0),
+                 qRound(heightTwips * m_window->logicalDpiY() / 1440.0));
+}
+
+void tst_OwnedWindow::exampleAnswer()
+{
+    ModalDriver driver;
+    logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));
+
+    QCOMPARE(driver.unexpected.size(), 0);
+    QCOMPARE(control<QLabel>("lblSocio")->text(), QStringLiteral("Az. Agricola Esempio"));
+    QCOMPARE(control<QLabel>("lblDtAgg")->text(), QStringLiteral("Dati aggiornati al:31-05-2016"));
+    QCOMPARE(m_window->size(), pixels(15030, 11130));
+    QVERIFY(!control<QGroupBox>("frame1Login")->isVisible());
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), 1);
+
+    const TextGrid& grid = m_window->fgSogProp();
+    QCOMPARE(grid.rowCount(), 2);
+    const QStringList expected{"IT001234567890",
+                               "F",
+                               "18",
+                               "15-03-2010",
+                               "105",
+                               "98",
+                               "101",
+                               "110",
+                               "3",
+                               "2",
+                               "4",
+                               "3",
+                               "4",
+                               "3"};
+    for (int column = 0; column < OwnedColumns; ++column)
+        QCOMPARE(grid.text(1, column), expected.at(column));
+    QCOMPARE(grid.text(0, 0), QStringLiteral("Matricola\r(aggiornamento al:31-05-2016)"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // What went over the wire.
+    const auto requests = m_server.requests();
+    QCOMPARE(requests.size(), size_t(1));
+    QCOMPARE(requests.front().method, std::string("POST"));
+    QCOMPARE(requests.front().path, std::string("/_lg1024p.php"));
+    QCOMPARE(requests.front().rawQuery, std::string("p=97047201&u=socio1&s=segreto"));
+}
+
+void tst_OwnedWindow::answers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("user");     // typed
+    QTest::addColumn<QString>("password"); // typed
+    QTest::addColumn<QString>("sentUser"); // as the server decodes it
+    QTest::addColumn<QString>("sentPassword");
+    QTest::addColumn<QString>("member"); // lblSocio afterwards
+    QTest::addColumn<QString>("dataDate");
+    QTest::addColumn<int>("warnings"); // rejected-login boxes
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<Rows>("rows"); // data rows; missing trailing cells must be empty
+
+    const QString dtx = QStringLiteral("Dati aggiornati al:");
+    const auto row = [](const char* name, const QString& answer, const QString& user,
+                        const QString& password, const QString& sentUser,
+                        const QString& sentPassword, const QString& member, const QString& dataDate,
+                        int warnings, bool loggedIn, int tab, const Rows& rows) {
+        QTest::newRow(name) << answer << user << password << sentUser << sentPassword << member
+                            << dataDate << warnings << loggedIn << tab << rows;
+    };
+
+    row("no owned subject", "UTE;Socio<br>DTX;2016-05-31<br>EOF<br>", "u", "p", "u", "p", "Socio",
+        dtx + "31-05-2016", 0, true, 0, {});
+    row("rejected login", "ERRUTE<br>EOF<br>", "u", "sbagliata", "u", "sbagliata", "", "-", 1,
+        false, 0, {});
+    row("rejected twice", "ERRUTE<br>ERRUTE;2<br>EOF<br>", "u", "p", "u", "p", "", "-", 2, false, 0,
+        {});
+    row("server error", "Error: 500 - Internal", "u", "p", "u", "p", "", "-", 0, false, 0, {});
+    row("breed codes",
+        "UTE;S<br>SOG;A;M;PR<br>SOG;B;M;PN<br>SOG;C;M;CA<br>SOG;D;M;pr<br>SOG;E;M; PR<br>"
+        "SOG;F;M;PRX<br>SOG;G;M;03<br>EOF<br>",
+        "u", "p", "u", "p", "S", "-", 0, true, 1,
+        {{"A", "M", "03"},
+         {"B", "M", "18"},
+         {"C", "M", "61"},
+         {"D", "M", "pr"},
+         {"E", "M", " PR"},
+         {"F", "M", "PRX"},
+         {"G", "M", "03"}});
+    row("short records and tag alone", "UTE;S<br>SOG;IT001234567890;F<br>SOG<br>EOF<br>", "u", "p",
+        "u", "p", "S", "-", 0, true, 1, {{"IT001234567890", "F"}, {"1"}});
+    row("empty data date", "UTE;S<br>DTX;<br>EOF<br>", "u", "p", "u", "p", "S", dtx, 0, true, 0,
+        {});
+    row("member without text", "UTE<br>EOF<br>", "u", "p", "u", "p", "", "-", 0, true, 0, {});
+    row("two members and data dates",
+        "UTE;Primo<br>DTX;2016-05-31<br>UTE;Secondo<br>DTX;2017-01-02<br>EOF<br>", "u", "p", "u",
+        "p", "Secondo", dtx + "02-01-2017", 0, true, 0, {});
+    row("records after the end",
+        "UTE;S<br>SOG;IT1<br>EOF<br>SOG;IT2<br>UTE;Tardi<br>DTX;2020-01-01<br>ERRUTE<br>", "u", "p",
+        "u", "p", "S", "-", 0, true, 1, {{"IT1"}});
+    row("credentials trimmed, inner blanks kept", "UTE;S<br>EOF<br>", "  ab c ", " x y  ", "ab c",
+        "x y", "S", "-", 0, true, 0, {});
+    row("user and password with URL characters", "UTE;S<br>EOF<br>", "u&v=w", "a&b=c+d", "u&v=w",
+        "a&b=c+d", "S", "-", 0, true, 0, {});
+    row("empty boxes", "ERRUTE<br>EOF<br>", "", "   ", "", "", "", "-", 1, false, 0, {});
+}
+
+void tst_OwnedWindow::answers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, sentUser);
+    QFETCH(QString, sentPassword);
+    QFETCH(QString, member);
+    QFETCH(QString, dataDate);
+    QFETCH(int, warnings);
+    QFETCH(bool, loggedIn);
+    QFETCH(int, tab);
+    QFETCH(Rows, rows);
+
+    m_ownedAnswer = answer;
+    const QSize startSize = m_window->size();
+    ModalDriver driver;
+    logIn(user, password);
+
+    // Every box was the rejected-login warning, shown once per record.
+    QCOMPARE(driver.unexpected.size(), warnings);
+    for (const BoxSeen& box : driver.unexpected) {
+        QCOMPARE(box.text, QStringLiteral("Utente/Password non valido !!!"));
+        QCOMPARE(box.title, QStringLiteral("Brenvale "));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    const auto requests = m_server.requests();
+    QCOMPARE(requests.size(), size_t(1));
+    const LoopbackServer::Request& request = requests.front();
+    QCOMPARE(request.path, std::string("/_lg1024p.php"));
+    const auto param = [&](const char* name) {
+        const auto found = request.params.find(name);
+        return found == request.params.end() ? QStringLiteral("<missing>")
+                                             : QString::fromStdString(found->second);
+    };
+    QCOMPARE(param("p"), QStringLiteral("97047201"));
+    QCOMPARE(param("u"), sentUser);
+    QCOMPARE(param("s"), sentPassword);
+    QCOMPARE(request.params.size(), size_t(3));
+
+    QCOMPARE(control<QLabel>("lblSocio")->text(), member);
+    QCOMPARE(control<QLabel>("lblDtAgg")->text(), dataDate);
+    QCOMPARE(control<QGroupBox>("frame1Login")->isVisible(), !loggedIn);
+    QCOMPARE(m_window->size(), loggedIn ? pixels(15030, 11130) : startSize);
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), tab);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    const TextGrid& grid = m_window->fgSogProp();
+    QCOMPARE(grid.rowCount(), 1 + int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList expected = rows.at(i);
+        while (expected.size() < OwnedColumns)
+            expected << QString();
+        QStringList shown;
+        for (int column = 0; column < OwnedColumns; ++column)
+            shown << grid.text(i + 1, column);
+        QCOMPARE(shown, expected);
+    }
+    QVERIFY(grid.text(0, 0).startsWith(QStringLiteral("Matricola\r")));
+}
+
+void tst_OwnedWindow::chooseOwnedAnimal_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<int>("column"); // the cell double-clicked in the identifier's row
+    QTest::addColumn<bool>("queried");
+    QTest::addColumn<QString>("matri1");
+    QTest::addColumn<QString>("matri2");
+
+    QTest::newRow("identifier") << "IT001234567890" << 0 << true << "IT"
+                                << "001234567890";
+    QTest::newRow("another column") << "IT001234567890" << 3 << false << "IT"
+                                    << "";
+    QTest::newRow("long identifier") << "DE0012345678901234" << 0 << true << "DE"
+                                     << "001234567890";
+    QTest::newRow("two characters") << "FR" << 0 << true << "FR"
+                                    << "";
+}
+
+void tst_OwnedWindow::chooseOwnedAnimal()
+{
+    QFETCH(QString, identifier);
+    QFETCH(int, column);
+    QFETCH(bool, queried);
+    QFETCH(QString, matri1);
+    QFETCH(QString, matri2);
+
+    m_ownedAnswer = QStringLiteral("UTE;S<br>SOG;IT999999999999;M<br>SOG;") + identifier +
+                    QStringLiteral(";F;PR;2010-03-15<br>EOF<br>");
+    ModalDriver driver;
+    logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), 1);
+    m_server.clearRequests();
+
+    auto* view = control<TextGridView>("fgSogProp");
+    const QModelIndex cell = m_window->fgSogProp().gridModel()->indexOfCell(2, column);
+    QVERIFY(cell.isValid());
+    view->scrollTo(cell);
+    const QRect rect = view->visualRect(cell);
+    QVERIFY(!rect.isEmpty());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+
+    QCOMPARE(driver.unexpected.size(), 0);
+    const auto requests = m_server.requests();
+    QCOMPARE(requests.size(), size_t(queried ? 1 : 0));
+    QCOMPARE(control<QLineEdit>("txtMatri1")->text(), matri1);
+    QCOMPARE(control<QLineEdit>("txtMatri2")->text(), matri2);
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), queried ? 0 : 1);
+    if (queried) {
+        QCOMPARE(requests.front().path, std::string("/_lg1024.php"));
+        const auto p = requests.front().params.find("p");
+        QVERIFY(p != requests.front().params.end());
+        QCOMPARE(QString::fromStdString(p->second), matri1 + matri2);
+        QCOMPARE(QString::fromStdString(requests.front().params.find("u")->second),
+                 QStringLiteral("socio1"));
+    }
+}
+
+void tst_OwnedWindow::exportList_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("typed");   // into the dialog's file name; empty: cancel
+    QTest::addColumn<QString>("written"); // the file expected, relative to the folder
+    QTest::addColumn<bool>("confirmed");
+
+    const QString noSubjects = QStringLiteral("UTE;S<br>DTX;2016-05-31<br>EOF<br>");
+    QTest::newRow("saved") << ExampleAnswer << "soci.xls"
+                           << "soci.xls" << true;
+    QTest::newRow("suffix added") << ExampleAnswer << "elenco"
+                                  << "elenco.xls" << true;
+    QTest::newRow("header row only") << noSubjects << "vuoto.xls"
+                                     << "vuoto.xls" << true;
+    QTest::newRow("cancelled") << ExampleAnswer << ""
+                               << "" << false;
+    // "afile" is an existing file, not a folder: the save fails.
+    QTest::newRow("cannot be written") << ExampleAnswer << "afile/x.xls"
+                                       << "" << false;
+}
+
+void tst_OwnedWindow::exportList()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, confirmed);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray keep("not a workbook, must survive");
+    {
+        QFile file(folder.filePath(QStringLiteral("afile")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(keep);
+    }
+
+    m_ownedAnswer = answer;
+    {
+        ModalDriver driver;
+        logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));
+        QCOMPARE(driver.unexpected.size(), 0);
+    }
+    // The export button lives on the owned-subjects tab.
+    auto* tabs = control<QTabWidget>("SSTab1");
+    if (tabs->currentIndex() != 1)
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    struct DialogSeen
+    {
+        QString objectName, title, proposed, suffix;
+        QStringList filters, buttons;
+        bool saveMode = false;
+        bool nameFocused = false;
+        bool accepted = false;
+    } dialog;
+    const auto fillDialog = [&](QWidget* widget) {
+        auto* dlg = qobject_cast<QFileDialog*>(widget);
+        if (!dlg) {
+            widget->close();
+            return;
+        }
+        dialog.objectName = dlg->objectName();
+        dialog.title = dlg->windowTitle();
+        dialog.filters = dlg->nameFilters();
+        dialog.suffix = dlg->defaultSuffix();
+        dialog.saveMode = dlg->acceptMode() == QFileDialog::AcceptSave;
+        auto* nameEdit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!nameEdit || !buttons) {
+            dlg->reject();
+            return;
+        }
+        dialog.proposed = nameEdit->text();
+        for (QAbstractButton* button : buttons->buttons())
+            dialog.buttons << plainText(button->text());
+        if (typed.isEmpty()) {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            return;
+        }
+        // The dialog follows what is typed only while the name box has the
+        // keyboard focus, as it has for a user.
+        dlg->activateWindow();
+        nameEdit->setFocus();
+        dialog.nameFocused = QTest::qWaitFor([&] { return nameEdit->hasFocus(); });
+        nameEdit->selectAll();
+        QTest::keyClick(nameEdit, Qt::Key_Delete);
+        QTest::keyClicks(nameEdit, folder.filePath(typed));
+        // The name completer's list eats the next click outside it, as it
+        // would a user's.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        dialog.accepted = !dlg->isVisible();
+        if (!dialog.accepted) // the dialog refused the name: give up
+            dlg->reject();
+    };
+    BoxSeen confirmation;
+    ModalDriver driver({fillDialog, [&](QWidget* w) { confirmation = readAndCloseBox(w); }});
+    QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+
+    // The dialog as the member sees it, in Italian.
+    QCOMPARE(dialog.objectName, QStringLiteral("dlg"));
+    QCOMPARE(dialog.title, QString::fromUtf8("Salvataggio sogg. in propriet\xc3\xa0"));
+    QCOMPARE(dialog.filters, QStringList{QStringLiteral("Excel (*.xls)")});
+    QCOMPARE(dialog.suffix, QStringLiteral("xls"));
+    QVERIFY(dialog.saveMode);
+    QCOMPARE(dialog.proposed, QStringLiteral("Sogg_al") +
+                                  QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
+                                  QStringLiteral(".xls"));
+    QCOMPARE(dialog.buttons.size(), 2);
+    QVERIFY2(dialog.buttons.contains(QStringLiteral("Salva")),
+             qPrintable(dialog.buttons.join('|')));
+    QVERIFY2(dialog.buttons.contains(QStringLiteral("Annulla")),
+             qPrintable(dialog.buttons.join('|')));
+
+    if (!typed.isEmpty()) {
+        QVERIFY(dialog.nameFocused);
+        QVERIFY(dialog.accepted); // so a refused save comes from the writer, not the dialog
+    }
+    QCOMPARE(driver.unexpected.size(), 0);
+    QCOMPARE(driver.handled(), confirmed ? 2 : 1);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("afile"))), keep);
+
+    QStringList expectedEntries{QStringLiteral("afile")};
+    if (!written.isEmpty())
+        expectedEntries << written;
+    expectedEntries.sort();
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             expectedEntries);
+    if (!confirmed)
+        return;
+
+    const QString savedAs = folder.filePath(written);
+    QCOMPARE(confirmation.title, QStringLiteral("Brenvale "));
+    QCOMPARE(confirmation.icon, QMessageBox::Warning);
+    const QStringList lines =
+        confirmation.text.split(QRegularExpression(QStringLiteral("\r\n?|\n")));
+    QCOMPARE(lines, QStringList({QStringLiteral(" File salvato !!!"), savedAs}));
+
+    // The workbook holds the grid's rows in grid order, cell by cell.
+    const TextGrid& grid = m_window->fgSogProp();
+    const Rows sheet = readWorkbook(savedAs);
+    QCOMPARE(sheet.size(), grid.rowCount());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QStringList expected;
+        for (int column = 0; column < OwnedColumns; ++column)
+            expected << grid.text(row, column).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QCOMPARE(sheet.at(row), expected);
+    }
+}
+
+QTEST_MAIN(tst_OwnedWindow)
+#include "tst_OwnedWindow.moc"
