@@ -44,6 +44,7 @@ struct BoxSeen
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    int shownLines = 0; // lines of text as the box lays them out
 };
 
 QString plainText(const QString& text)
@@ -66,6 +67,8 @@ BoxSeen readAndCloseBox(QWidget* widget)
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.icon = box->icon();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        seen.shownLines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
     for (QAbstractButton* button : box->buttons())
         seen.buttons << plainText(button->text());
     QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
@@ -373,6 +376,7 @@ void tst_OwnedWindow::answers()
         QCOMPARE(box.title, QStringLiteral("Brenvale "));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(box.shownLines, 1);
     }
 
     const auto requests = m_server.requests();
@@ -610,6 +614,7 @@ void tst_OwnedWindow::exportList()
     const QStringList lines =
         confirmation.text.split(QRegularExpression(QStringLiteral("\r\n?|\n")));
     QCOMPARE(lines, QStringList({QStringLiteral(" File salvato !!!"), savedAs}));
+    QCOMPARE(confirmation.shownLines, 2);
 
     // The workbook holds the grid's rows in grid order, cell by cell.
     const TextGrid& grid = m_window->fgSogProp();
