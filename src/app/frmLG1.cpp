@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -39,6 +38,7 @@ static void InitBrenvaleResources()
 namespace {
 
 const char RejectedLoginText[] = "Utente/Password non valido !!!";
+constexpr int CountryCodeLength = 2;
 
 // The association's contact lines.
 const char AssociationName[] = "Brenvale";
@@ -205,15 +205,8 @@ void frmLG1::createControls()
 
     const QFont idFont = DesignFont("Verdana", 14.25, Bold);
     const QColor idBack(255, 255, 192);
-    m_txtMatri1 = MakeTextBox(searchPage, "txtMatri1", idFont, 32767);
-    // Two characters as a limit on typing, like maxLength, but a country code
-    // that navigation copies from the pedigree stays whole, so the query asks
-    // for exactly the animal that was chosen.
-    m_txtMatri1->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(".{0,2}"),
-                           QRegularExpression::DotMatchesEverythingOption),
-        m_txtMatri1));
-    m_txtMatri1->setText(QStringLiteral("IT"));
+    m_txtMatri1 = MakeTextBox(searchPage, "txtMatri1", idFont, CountryCodeLength);
+    setCountryCode(QStringLiteral("IT"));
     m_txtMatri2 = MakeTextBox(searchPage, "txtMatri2", idFont, 12);
     for (QLineEdit* box : {m_txtMatri1, m_txtMatri2}) {
         SetColor(box, QPalette::Base, idBack);
@@ -275,8 +268,26 @@ void frmLG1::createControls()
     m_tabStack->installEventFilter(this);
 }
 
+void frmLG1::setCountryCode(const QString& code)
+{
+    // The limit holds for typing only, as the box's design says: a longer
+    // code copied from the pedigree stays whole, so the query asks for
+    // exactly the animal that was chosen. Typing gets the limit back once
+    // the text is short enough again.
+    if (code.size() > CountryCodeLength)
+        m_txtMatri1->setMaxLength(int(code.size()));
+    m_txtMatri1->setText(code);
+}
+
 void frmLG1::wireEvents()
 {
+    connect(m_txtMatri1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_txtMatri1->maxLength() > CountryCodeLength && text.size() <= CountryCodeLength) {
+            const int caret = m_txtMatri1->cursorPosition();
+            m_txtMatri1->setMaxLength(CountryCodeLength);
+            m_txtMatri1->setCursorPosition(caret);
+        }
+    });
     connect(m_cmdElbSoggInProp, &QPushButton::clicked, this, &frmLG1::cmdElbSoggInProp_Click);
     connect(m_cmdELB, &QPushButton::clicked, this, &frmLG1::cmdELB_Click);
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
@@ -432,7 +443,7 @@ void frmLG1::fg_CellChosen()
     const QString number = m_fg.text(row, ColNumber);
     if (number.size() != 12)
         return;
-    m_txtMatri1->setText(m_fg.text(row, ColCountry));
+    setCountryCode(m_fg.text(row, ColCountry));
     m_txtMatri2->setText(number);
     cmdELB_Click();
 }
@@ -464,7 +475,7 @@ void frmLG1::fgSogProp_CellChosen()
     if (m_fgSogProp.currentColumn() != 0)
         return;
     const QString identifier = m_fgSogProp.text(m_fgSogProp.currentRow(), 0);
-    m_txtMatri1->setText(identifier.left(2));
+    setCountryCode(identifier.left(CountryCodeLength));
     m_txtMatri2->setText(identifier.mid(2, 12));
     cmdELB_Click();
     m_SSTab1->setCurrentIndex(SearchTab);

@@ -79,6 +79,7 @@ private:
     void placeOnTab(QWidget* control, int left, int top, int width, int height);
     void placeTabControls();
     void showRejectedLogin();
+    void setCountryCode(const QString& code);
 
     ServerEndpoint m_endpoint;
     TextGrid m_fg;
