@@ -170,9 +170,12 @@ qsizetype ApplyAnswer(QStringView answer, TextGrid& owned, OwnedAnswerSink& sink
         }
         if (RecordScan::HasTag(record, QLatin1String("SOG"))) {
             bulk.begin();
-            const qsizetype n = ++count;
-            const int row = static_cast<int>(n);
+            ++count;
+            // The new row is row n (the count) when the caller has emptied the
+            // grid; taking the appended row keeps each animal's fields in its
+            // own row even if it has not.
             owned.appendRow(QStringLiteral("1"));
+            const int row = owned.rowCount() - 1;
             const RecordScan::Fields fields = RecordScan::SplitFields(record);
             const int last = std::min<int>(OwnedFieldCount, static_cast<int>(fields.size()) - 1);
             for (int j = 1; j <= last; ++j) {

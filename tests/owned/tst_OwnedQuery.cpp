@@ -82,6 +82,7 @@ private slots:
     void birthDate();
     void manyOwnedSubjects();
     void bulkAppendIsOneRefresh();
+    void rowsLeftFromEarlier();
     void layout();
     void exportTexts();
 };
@@ -324,6 +325,25 @@ void tst_OwnedQuery::bulkAppendIsOneRefresh()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(inserts.count(), 0);
     QCOMPARE(changes.count(), 0);
+}
+
+// A grid that still holds rows keeps them; each animal still gets its own row.
+void tst_OwnedQuery::rowsLeftFromEarlier()
+{
+    TextGrid grid;
+    OwnedGridLayout::Apply(grid);
+    grid.setRowCount(3);
+    grid.setText(1, 0, QStringLiteral("OLD1"));
+    grid.setText(2, 0, QStringLiteral("OLD2"));
+    RecordingSink sink(grid);
+
+    QCOMPARE(OwnedQuery::ApplyAnswer(QStringLiteral("SOG;NEW1;F<br>SOG;NEW2;M<br>"), grid, sink),
+             qsizetype(2));
+    QCOMPARE(grid.rowCount(), 5);
+    QCOMPARE(rowTexts(grid, 1), padded({"OLD1"}));
+    QCOMPARE(rowTexts(grid, 2), padded({"OLD2"}));
+    QCOMPARE(rowTexts(grid, 3), padded({"NEW1", "F"}));
+    QCOMPARE(rowTexts(grid, 4), padded({"NEW2", "M"}));
 }
 
 void tst_OwnedQuery::layout()
