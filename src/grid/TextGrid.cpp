@@ -74,12 +74,12 @@ void TextGrid::setColumnWidth(int column, int twips)
 
 void TextGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QColor& color)
 {
-    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.fore = color; });
+    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.setForeColor(color); });
 }
 
 void TextGrid::setCellBackColor(int row1, int col1, int row2, int col2, const QColor& color)
 {
-    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.back = color; });
+    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.setBackColor(color); });
 }
 
 void TextGrid::setCellBold(int row1, int col1, int row2, int col2, bool bold)
@@ -91,13 +91,13 @@ void TextGrid::setCellBold(int row1, int col1, int row2, int col2, bool bold)
 QColor TextGrid::cellForeColor(int row, int column) const
 {
     const TextGridCell* c = m_model->cell(row, column);
-    return c ? c->fore : QColor();
+    return c ? c->foreColor() : QColor();
 }
 
 QColor TextGrid::cellBackColor(int row, int column) const
 {
     const TextGridCell* c = m_model->cell(row, column);
-    return c ? c->back : QColor();
+    return c ? c->backColor() : QColor();
 }
 
 bool TextGrid::cellBold(int row, int column) const

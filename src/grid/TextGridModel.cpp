@@ -47,11 +47,14 @@ Qt::Alignment alignmentFor(int setting, const QString& text)
 
 TextGridModel::TextGridModel(QObject* parent) : QAbstractItemModel(parent)
 {
-    m_rows.resize(1);
+    m_rows.push_back(new TextGridRow);
     m_widths.assign(1, -1);
 }
 
-TextGridModel::~TextGridModel() = default;
+TextGridModel::~TextGridModel()
+{
+    qDeleteAll(m_rows);
+}
 
 // --- tables -----------------------------------------------------------------
 
@@ -65,8 +68,8 @@ void TextGridModel::ensureTables() const
     m_children.assign(n + 1, {});
     std::vector<int> openNodes;
     for (int i = m_fixedRows; i < n; ++i) {
-        const TextGridRow& r = m_rows[i];
-        while (!openNodes.empty() && m_rows[openNodes.back()].level >= r.level)
+        const TextGridRow& r = *m_rows[i];
+        while (!openNodes.empty() && m_rows[openNodes.back()]->level >= r.level)
             openNodes.pop_back();
         const int p = openNodes.empty() ? -1 : openNodes.back();
         std::vector<int>& siblings = m_children[p + 1];
@@ -167,12 +170,12 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
     case Qt::EditRole:
         return c ? c->text : QString();
     case Qt::ForegroundRole:
-        if (c && c->fore.isValid())
-            return QBrush(c->fore);
+        if (c && c->hasFore)
+            return QBrush(c->foreColor());
         return {};
     case Qt::BackgroundRole:
-        if (c && c->back.isValid())
-            return QBrush(c->back);
+        if (c && c->hasBack)
+            return QBrush(c->backColor());
         return {};
     case Qt::FontRole:
         if (c && c->bold >= 0) {
@@ -202,11 +205,11 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     case GridRowRole:
         return r;
     case NodeRole:
-        return m_rows[r].node;
+        return m_rows[r]->node;
     case CollapsedRole:
-        return m_rows[r].collapsed;
+        return m_rows[r]->collapsed;
     case OutlineLevelRole:
-        return m_rows[r].level;
+        return m_rows[r]->level;
     default:
         return cellData(r, index.column(), role);
     }
@@ -227,7 +230,7 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
     if (r < 0)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_rows[r].node)
+    if (!m_rows[r]->node)
         f |= Qt::ItemNeverHasChildren;
     return f;
 }
@@ -289,7 +292,15 @@ void TextGridModel::setGridRowCount(int rows)
     if (rows == gridRowCount())
         return;
     beginStructureChange();
-    m_rows.resize(rows);
+    const int old = gridRowCount();
+    if (rows < old) {
+        qDeleteAll(m_rows.begin() + rows, m_rows.end());
+        m_rows.resize(rows);
+    } else {
+        m_rows.reserve(rows);
+        for (int i = old; i < rows; ++i)
+            m_rows.push_back(new TextGridRow);
+    }
     endStructureChange();
 }
 
@@ -301,9 +312,9 @@ void TextGridModel::setGridColumnCount(int columns)
     beginStructureChange();
     m_columns = columns;
     m_widths.resize(columns, -1);
-    for (TextGridRow& r : m_rows) {
-        if (static_cast<int>(r.cells.size()) > columns)
-            r.cells.resize(columns);
+    for (TextGridRow* r : m_rows) {
+        if (static_cast<int>(r->cells.size()) > columns)
+            r->cells.resize(columns);
     }
     endStructureChange();
 }
@@ -324,13 +335,13 @@ const TextGridCell* TextGridModel::cell(int row, int column) const
 {
     if (row < 0 || row >= gridRowCount() || column < 0 || column >= m_columns)
         return nullptr;
-    const std::vector<TextGridCell>& cells = m_rows[row].cells;
+    const std::vector<TextGridCell>& cells = m_rows[row]->cells;
     return column < static_cast<int>(cells.size()) ? &cells[column] : nullptr;
 }
 
 TextGridCell* TextGridModel::writableCell(int row, int column)
 {
-    std::vector<TextGridCell>& cells = m_rows[row].cells;
+    std::vector<TextGridCell>& cells = m_rows[row]->cells;
     if (column >= static_cast<int>(cells.size()))
         cells.resize(column + 1);
     return &cells[column];
@@ -372,18 +383,18 @@ const TextGridRow* TextGridModel::row(int row) const
 {
     if (row < 0 || row >= gridRowCount())
         return nullptr;
-    return &m_rows[row];
+    return m_rows[row];
 }
 
 void TextGridModel::appendGridRow(const QString& column0Text)
 {
     TextGridRow r;
     if (!column0Text.isEmpty() && m_columns > 0)
-        r.cells.resize(1, TextGridCell{column0Text, {}, {}, -1});
+        r.cells.emplace_back().text = column0Text;
     const int newRow = gridRowCount();
     if (m_suspended || newRow < m_fixedRows) {
         beginStructureChange();
-        m_rows.push_back(std::move(r));
+        m_rows.push_back(new TextGridRow(std::move(r)));
         endStructureChange();
         return;
     }
@@ -392,7 +403,7 @@ void TextGridModel::appendGridRow(const QString& column0Text)
     ensureTables();
     const int position = static_cast<int>(m_children[0].size());
     beginInsertRows(QModelIndex(), position, position);
-    m_rows.push_back(std::move(r));
+    m_rows.push_back(new TextGridRow(std::move(r)));
     m_parentOf.push_back(-1);
     m_positionInParent.push_back(position);
     m_children[0].push_back(newRow);
@@ -405,6 +416,7 @@ void TextGridModel::removeGridRow(int row)
     if (row < 0 || row >= gridRowCount())
         return;
     beginStructureChange();
+    delete m_rows[row];
     m_rows.erase(m_rows.begin() + row);
     endStructureChange();
 }
@@ -414,20 +426,20 @@ int TextGridModel::addChildNode(int parentRow, const QString& text, const QStrin
     if (parentRow < m_fixedRows || parentRow >= gridRowCount())
         return -1;
     beginStructureChange();
-    TextGridRow& parent = m_rows[parentRow];
+    TextGridRow& parent = *m_rows[parentRow];
     parent.node = true;
     const int level = parent.level;
     int end = parentRow + 1;
     const int n = gridRowCount();
-    while (end < n && m_rows[end].level > level)
+    while (end < n && m_rows[end]->level > level)
         ++end;
-    TextGridRow child;
-    child.level = level + 1;
-    child.node = true;
-    child.key = key;
+    auto* child = new TextGridRow;
+    child->level = level + 1;
+    child->node = true;
+    child->key = key;
     if (m_columns > 0)
-        child.cells.resize(1, TextGridCell{text, {}, {}, -1});
-    m_rows.insert(m_rows.begin() + end, std::move(child));
+        child->cells.emplace_back().text = text;
+    m_rows.insert(m_rows.begin() + end, child);
     endStructureChange();
     return end;
 }
@@ -437,27 +449,27 @@ void TextGridModel::setOutlineLevel(int row, int level)
     if (row < 0 || row >= gridRowCount())
         return;
     level = std::max(level, 0);
-    if (m_rows[row].level == level)
+    if (m_rows[row]->level == level)
         return;
     beginStructureChange();
-    m_rows[row].level = level;
+    m_rows[row]->level = level;
     endStructureChange();
 }
 
 void TextGridModel::setNode(int row, bool node)
 {
-    if (row < 0 || row >= gridRowCount() || m_rows[row].node == node)
+    if (row < 0 || row >= gridRowCount() || m_rows[row]->node == node)
         return;
     beginStructureChange();
-    m_rows[row].node = node;
+    m_rows[row]->node = node;
     endStructureChange();
 }
 
 void TextGridModel::setCollapsed(int row, bool collapsed)
 {
-    if (row < 0 || row >= gridRowCount() || m_rows[row].collapsed == collapsed)
+    if (row < 0 || row >= gridRowCount() || m_rows[row]->collapsed == collapsed)
         return;
-    m_rows[row].collapsed = collapsed;
+    m_rows[row]->collapsed = collapsed;
     if (row >= m_fixedRows)
         cellChanged(row, 0, 0, {CollapsedRole});
 }
@@ -475,7 +487,7 @@ bool TextGridModel::isRowShown(int row) const
     if (row < 0 || row >= gridRowCount())
         return false;
     for (int p = parentRow(row); p >= 0; p = m_parentOf[p]) {
-        if (m_rows[p].collapsed)
+        if (m_rows[p]->collapsed)
             return false;
     }
     return true;

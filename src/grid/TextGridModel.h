@@ -11,12 +11,28 @@
 #include <vector>
 
 // One cell of a grid: its text and the look that was set on that cell alone.
+// Kept small: a pedigree holds ten thousand of them.
 struct TextGridCell
 {
     QString text;
-    QColor fore;           // invalid: the grid's text colour
-    QColor back;           // invalid: the grid's background
+    QRgb fore = 0;
+    QRgb back = 0;
+    bool hasFore = false;  // false: the grid's text colour
+    bool hasBack = false;  // false: the grid's background
     signed char bold = -1; // -1: the grid's font, 0 or 1: set on the cell
+
+    QColor foreColor() const { return hasFore ? QColor::fromRgba(fore) : QColor(); }
+    QColor backColor() const { return hasBack ? QColor::fromRgba(back) : QColor(); }
+    void setForeColor(const QColor& c)
+    {
+        hasFore = c.isValid();
+        fore = hasFore ? c.rgba() : 0;
+    }
+    void setBackColor(const QColor& c)
+    {
+        hasBack = c.isValid();
+        back = hasBack ? c.rgba() : 0;
+    }
 };
 
 // One row with its outline data. Cells past the end of the vector are empty;
@@ -52,6 +68,8 @@ public:
 
     explicit TextGridModel(QObject* parent = nullptr);
     ~TextGridModel() override;
+    TextGridModel(const TextGridModel&) = delete;
+    TextGridModel& operator=(const TextGridModel&) = delete;
 
     // --- QAbstractItemModel ------------------------------------------------
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -126,7 +144,9 @@ private:
     TextGridCell* writableCell(int row, int column);
     QVariant cellData(int row, int column, int role) const;
 
-    std::vector<TextGridRow> m_rows;
+    // Rows by pointer: inserting a child in the middle of a thousand rows
+    // then moves pointers, not rows.
+    std::vector<TextGridRow*> m_rows;
     std::vector<int> m_widths; // twips, -1 default
     int m_columns = 1;
     int m_fixedRows = 1;

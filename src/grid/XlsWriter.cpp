@@ -2,7 +2,6 @@
 
 #include "TextGrid.h"
 
-#include <QDate>
 #include <QHash>
 #include <QIODevice>
 #include <QtEndian>
@@ -36,6 +35,8 @@ enum : quint16
     kDimensions = 0x0200,
     kColInfo = 0x007D,
     kNumber = 0x0203,
+    kRk = 0x027E,
+    kMulRk = 0x00BD,
     kLabelSst = 0x00FD,
     kWindow2 = 0x023E,
 };
@@ -60,52 +61,75 @@ quint16 xfFor(bool bold, bool wrap, bool date)
     return kXfPlain + (bold ? 1 : 0) + (wrap ? 2 : 0);
 }
 
-// Little-endian record writer over one growing buffer.
+// Little-endian record writer over one growing buffer. A sheet is a hundred
+// thousand small records, so the buffer grows in large steps and values are
+// stored in place; finish() cuts it to what was written.
 class BiffBuffer
 {
 public:
-    explicit BiffBuffer(QByteArray& out) : m_out(out) {}
+    explicit BiffBuffer(QByteArray& out, qsizetype expected = 4096) : m_out(out)
+    {
+        m_out.resize(std::max<qsizetype>(expected, 64));
+    }
 
-    void u8(quint8 v) { m_out.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        m_out.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        m_out.append(b, 4);
-    }
+    void u8(quint8 v) { *grow(1) = char(v); }
+    void u16(quint16 v) { qToLittleEndian(v, grow(2)); }
+    void u32(quint32 v) { qToLittleEndian(v, grow(4)); }
     void f64(double v)
     {
         quint64 bits;
         std::memcpy(&bits, &v, sizeof bits);
-        char b[8];
-        qToLittleEndian(bits, b);
-        m_out.append(b, 8);
+        qToLittleEndian(bits, grow(8));
     }
-    void latin1(const char* s) { m_out.append(s); }
+    void latin1(const char* s)
+    {
+        const auto n = static_cast<qsizetype>(std::strlen(s));
+        std::memcpy(grow(n), s, static_cast<size_t>(n));
+    }
+    // The characters of s, one byte each when compressed.
+    void chars(QStringView s, bool compressed)
+    {
+        if (compressed) {
+            char* p = grow(s.size());
+            for (QChar c : s)
+                *p++ = char(c.unicode());
+        } else {
+            char* p = grow(2 * s.size());
+            for (QChar c : s) {
+                qToLittleEndian(c.unicode(), p);
+                p += 2;
+            }
+        }
+    }
 
     // Starts a record; returns where its data begins, for end().
     int begin(quint16 id)
     {
         u16(id);
         u16(0);
-        return static_cast<int>(m_out.size());
+        return size();
     }
     void end(int dataStart)
     {
-        const auto size = static_cast<quint16>(m_out.size() - dataStart);
-        qToLittleEndian(size, m_out.data() + dataStart - 2);
+        const auto length = static_cast<quint16>(m_size - dataStart);
+        qToLittleEndian(length, m_out.data() + dataStart - 2);
     }
-    int size() const { return static_cast<int>(m_out.size()); }
-    QByteArray& bytes() { return m_out; }
+    int size() const { return static_cast<int>(m_size); }
+    char* at(int offset) { return m_out.data() + offset; }
+    void finish() { m_out.truncate(m_size); }
 
 private:
+    char* grow(qsizetype n)
+    {
+        if (m_size + n > m_out.size())
+            m_out.resize(std::max(2 * m_out.size(), m_size + n));
+        char* p = m_out.data() + m_size;
+        m_size += n;
+        return p;
+    }
+
     QByteArray& m_out;
+    qsizetype m_size = 0;
 };
 
 bool fitsLatin1(QStringView s)
@@ -115,25 +139,6 @@ bool fitsLatin1(QStringView s)
             return false;
     }
     return true;
-}
-
-// Writes the characters of s, one byte each when compressed.
-void appendChars(QByteArray& out, QStringView s, bool compressed)
-{
-    const qsizetype at = out.size();
-    if (compressed) {
-        out.resize(at + s.size());
-        char* p = out.data() + at;
-        for (QChar c : s)
-            *p++ = char(c.unicode());
-    } else {
-        out.resize(at + 2 * s.size());
-        char* p = out.data() + at;
-        for (QChar c : s) {
-            qToLittleEndian(c.unicode(), p);
-            p += 2;
-        }
-    }
 }
 
 // The shared string table: one SST record, CONTINUE records after it when it
@@ -152,6 +157,11 @@ public:
         m_index.insert(text, i);
         m_strings.push_back(text);
         return i;
+    }
+    void reserve(qsizetype expected)
+    {
+        m_index.reserve(expected);
+        m_strings.reserve(static_cast<std::size_t>(expected));
     }
 
     void write(BiffBuffer& w) const
@@ -188,7 +198,7 @@ public:
             w.u8(compressed ? 0x00 : 0x01);
             while (!s.isEmpty()) {
                 const int fit = std::min<qsizetype>(room() / charSize, s.size());
-                appendChars(w.bytes(), s.first(fit), compressed);
+                w.chars(s.first(fit), compressed);
                 s = s.sliced(fit);
                 if (!s.isEmpty()) {
                     // A string that runs on into a CONTINUE record repeats
@@ -314,13 +324,90 @@ quint16 columnUnits(int twips)
     return static_cast<quint16>(std::clamp(std::lround(characters * 256.0), 1L, 65535L));
 }
 
+// A number cell waiting to be written with its neighbours.
+struct NumberCell
+{
+    int column;
+    quint16 xf;
+    double value;
+};
+
+// The compact form of a number: a whole number of 30 bits, tagged.
+bool rkValue(double value, quint32* rk)
+{
+    constexpr double kLimit = 1 << 29;
+    if (!(value >= -kLimit && value < kLimit) || value != std::trunc(value))
+        return false;
+    *rk = (static_cast<quint32>(static_cast<qint32>(value)) << 2) | 0x2;
+    return true;
+}
+
+// Writes the waiting numbers of a row: a run of whole numbers in adjacent
+// columns as one MULRK record, a single whole number as RK, any other
+// number as NUMBER.
+void writeNumbers(BiffBuffer& w, int row, std::vector<NumberCell>& cells)
+{
+    std::size_t i = 0;
+    while (i < cells.size()) {
+        quint32 rk = 0;
+        std::size_t run = i;
+        while (run < cells.size() && rkValue(cells[run].value, &rk) &&
+               (run == i || cells[run].column == cells[run - 1].column + 1))
+            ++run;
+        if (run - i >= 2) {
+            const int r = w.begin(kMulRk);
+            w.u16(static_cast<quint16>(row));
+            w.u16(static_cast<quint16>(cells[i].column));
+            for (std::size_t k = i; k < run; ++k) {
+                rkValue(cells[k].value, &rk);
+                w.u16(cells[k].xf);
+                w.u32(rk);
+            }
+            w.u16(static_cast<quint16>(cells[run - 1].column));
+            w.end(r);
+            i = run;
+            continue;
+        }
+        const NumberCell& cell = cells[i];
+        const bool compact = rkValue(cell.value, &rk);
+        const int r = w.begin(compact ? kRk : kNumber);
+        w.u16(static_cast<quint16>(row));
+        w.u16(static_cast<quint16>(cell.column));
+        w.u16(cell.xf);
+        if (compact)
+            w.u32(rk);
+        else
+            w.f64(cell.value);
+        w.end(r);
+        ++i;
+    }
+    cells.clear();
+}
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 // Days since 1899-12-30. Spreadsheets count a 29 February 1900 that never
 // was, so dates before March 1900 are one day closer to their epoch.
-double dateSerial(const QDate& date)
+double dateSerial(int year, int month, int day)
 {
-    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
-    qint64 days = date.toJulianDay() - epoch;
-    if (date < QDate(1900, 3, 1))
+    qint64 days = daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
+    if (year == 1900 && month < 3)
         --days;
     return static_cast<double>(days);
 }
@@ -345,10 +432,12 @@ bool parseDate(const QString& text, double* value)
             n = n * 10 + text[i].digitValue();
         return n;
     };
-    const QDate date(number(6, 4), number(3, 2), number(0, 2));
-    if (!date.isValid() || date.year() < 1900)
+    const int year = number(6, 4);
+    const int month = number(3, 2);
+    const int day = number(0, 2);
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return false;
-    *value = dateSerial(date);
+    *value = dateSerial(year, month, day);
     return true;
 }
 
@@ -491,9 +580,9 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
     // The sheet first: its cells decide the shared string table that the
     // globals carry.
     SharedStrings strings;
+    strings.reserve(rows + 64);
     QByteArray sheetBytes;
-    sheetBytes.reserve(qsizetype(rows) * columns * 14 + 1024);
-    BiffBuffer sheet(sheetBytes);
+    BiffBuffer sheet(sheetBytes, qsizetype(rows) * columns * 14 + 1024);
     writeBof(sheet, 0x0010);
     int r = sheet.begin(kDimensions);
     sheet.u32(0);
@@ -515,6 +604,8 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
         sheet.u16(0);
         sheet.end(r);
     }
+    std::vector<NumberCell> numbers;
+    numbers.reserve(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
         const int gridRow = firstRow + row;
         const bool titleRow = gridRow < grid.fixedRows();
@@ -525,32 +616,33 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
             if (kind == CellKind::Empty)
                 continue;
             const bool bold = titleRow || grid.cellBold(gridRow, c);
-            if (kind == CellKind::Text) {
-                if (text.size() > kMaxCellText) {
-                    if (error)
-                        *error = QStringLiteral("The cell at row %1, column %2 holds more than "
-                                                "%3 characters")
-                                     .arg(gridRow)
-                                     .arg(c)
-                                     .arg(kMaxCellText);
-                    return false;
-                }
-                const bool wrap = text.contains(QLatin1Char('\r'));
-                const quint32 sst = strings.indexOf(wrap ? cellText(text) : text);
-                r = sheet.begin(kLabelSst);
-                sheet.u16(static_cast<quint16>(row));
-                sheet.u16(static_cast<quint16>(c));
-                sheet.u16(xfFor(bold, wrap, false));
-                sheet.u32(sst);
-            } else {
-                r = sheet.begin(kNumber);
-                sheet.u16(static_cast<quint16>(row));
-                sheet.u16(static_cast<quint16>(c));
-                sheet.u16(xfFor(bold, false, kind == CellKind::Date));
-                sheet.f64(value);
+            if (kind != CellKind::Text) {
+                // Numbers wait, so that a run of them shares one record.
+                if (!numbers.empty() && numbers.back().column != c - 1)
+                    writeNumbers(sheet, row, numbers);
+                numbers.push_back({c, xfFor(bold, false, kind == CellKind::Date), value});
+                continue;
             }
+            writeNumbers(sheet, row, numbers);
+            if (text.size() > kMaxCellText) {
+                if (error)
+                    *error = QStringLiteral("The cell at row %1, column %2 holds more than "
+                                            "%3 characters")
+                                 .arg(gridRow)
+                                 .arg(c)
+                                 .arg(kMaxCellText);
+                return false;
+            }
+            const bool wrap = text.contains(QLatin1Char('\r'));
+            const quint32 sst = strings.indexOf(wrap ? cellText(text) : text);
+            r = sheet.begin(kLabelSst);
+            sheet.u16(static_cast<quint16>(row));
+            sheet.u16(static_cast<quint16>(c));
+            sheet.u16(xfFor(bold, wrap, false));
+            sheet.u32(sst);
             sheet.end(r);
         }
+        writeNumbers(sheet, row, numbers);
     }
     r = sheet.begin(kWindow2);
     sheet.u16(0x06B6); // grid lines, headers, zeros, outline symbols, selected
@@ -563,9 +655,10 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
     sheet.end(r);
     writeEof(sheet);
 
+    sheet.finish();
+
     QByteArray out;
-    out.reserve(sheetBytes.size() + 4096);
-    BiffBuffer globals(out);
+    BiffBuffer globals(out, 4096 + qsizetype(rows) * 32);
     writeBof(globals, 0x0005);
     r = globals.begin(kCodepage);
     globals.u16(1200); // UTF-16
@@ -593,6 +686,7 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
     globals.end(r);
     strings.write(globals);
     writeEof(globals);
+    globals.finish();
 
     qToLittleEndian(static_cast<quint32>(out.size()), out.data() + sheetOffsetAt);
     out.append(sheetBytes);

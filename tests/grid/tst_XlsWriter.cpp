@@ -493,9 +493,14 @@ void tst_XlsWriter::workbookLayout()
         case 0x007D:
             colInfo[u16(rec.data, 0)] = rec.data;
             break;
-        case 0x00FD:
-        case 0x0203:
+        case 0x00FD: // LABELSST
+        case 0x0203: // NUMBER
+        case 0x027E: // RK
             cellXf.insert({u16(rec.data, 0), u16(rec.data, 2)}, u16(rec.data, 4));
+            break;
+        case 0x00BD: // MULRK: a run of whole numbers
+            for (int k = 0; 4 + 6 * k + 6 <= rec.data.size() - 2; ++k)
+                cellXf.insert({u16(rec.data, 0), u16(rec.data, 2) + k}, u16(rec.data, 4 + 6 * k));
             break;
         default:
             break;
