@@ -1,0 +1,96 @@
+// The login answer applied to the owned-subjects grid, as the window does it
+// but without a screen: a fresh grid with its layout, the records of the
+// answer, and a sink that records what the window would be told.
+
+#include "FuzzCheck.h"
+#include "OwnedGridLayout.h"
+#include "OwnedQuery.h"
+#include "TextGrid.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class RecordingSink final : public OwnedAnswerSink
+{
+public:
+    void rejectedLogin() override { ++rejected; }
+    void memberAccepted(const std::optional<QString>& text) override
+    {
+        ++accepted;
+        if (text)
+            FUZZ_CHECK(!text->contains(u';'));
+    }
+    void dataDate(const QString& caption) override
+    {
+        ++dates;
+        FUZZ_CHECK(caption.startsWith(QLatin1String("Dati aggiornati al:")));
+    }
+
+    int rejected = 0;
+    int accepted = 0;
+    int dates = 0;
+};
+
+bool StartsWith(QStringView text, const char* tag)
+{
+    const QLatin1String latin(tag);
+    return text.size() >= latin.size() && text.left(latin.size()) == latin;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // The answer as the transport hands it over: UTF-8 where valid, any
+    // broken sequence as replacement characters.
+    const QString answer =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    TextGrid owned;
+    owned.setFixedRows(1);
+    owned.setRowCount(1);
+    OwnedGridLayout::Apply(owned);
+    const int columns = owned.columnCount();
+
+    RecordingSink sink;
+    const qsizetype count = OwnedQuery::ApplyAnswer(answer, owned, sink);
+
+    // The records the answer holds, counted independently of the handler.
+    qsizetype sog = 0;
+    int ute = 0, dtx = 0, errute = 0;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = answer.indexOf(QLatin1String("<br>"), start);
+        if (end < 0)
+            break;
+        const QStringView record = QStringView(answer).mid(start, end - start);
+        errute += StartsWith(record, "ERRUTE");
+        ute += StartsWith(record, "UTE");
+        dtx += StartsWith(record, "DTX");
+        sog += StartsWith(record, "SOG");
+        if (StartsWith(record, "EOF"))
+            break;
+        start = end + 4;
+    }
+
+    FUZZ_CHECK(count == sog);
+    FUZZ_CHECK(owned.rowCount() == 1 + count);
+    FUZZ_CHECK(owned.columnCount() == columns);
+    FUZZ_CHECK(sink.rejected == errute);
+    FUZZ_CHECK(sink.accepted == ute);
+    FUZZ_CHECK(sink.dates == dtx);
+    FUZZ_CHECK(owned.text(0, 0).startsWith(QStringLiteral("Matricola\r")));
+    // Every shown cell came from a field of the answer: no separator of the
+    // answer is ever part of a cell.
+    for (int row = 1; row < owned.rowCount(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QString cell = owned.text(row, column);
+            FUZZ_CHECK(!cell.contains(u';'));
+            FUZZ_CHECK(!cell.contains(QLatin1String("<br>")));
+        }
+    }
+    return 0;
+}
