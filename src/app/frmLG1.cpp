@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 
 // Resources of a static library are only linked in when asked for by name,
@@ -328,16 +329,11 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1,
+    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
                               m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
                               m_fg2View,   m_Command3,  m_fgSogPropView};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
-}
-
-QWidget* frmLG1::tabPage(int index) const
-{
-    return m_SSTab1->widget(index);
 }
 
 void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)

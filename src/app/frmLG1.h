@@ -74,7 +74,6 @@ private:
     void wireEvents();
     void describeForScreenReaders();
     void setKeyboardOrder();
-    QWidget* tabPage(int index) const;
     // Places a control of a tab page by its twips rectangle on the tab control.
     void placeOnTab(QWidget* control, int left, int top, int width, int height);
     void placeTabControls();

@@ -1,0 +1,456 @@
+#include "AppSetup.h"
+#include "PedigreeLayout.h"
+#include "WindowTestSupport.h"
+
+#include <QAccessible>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace PedigreeLayout;
+
+// The window as it starts and as a member sees it after logging in: places,
+// fonts, colours, texts, names for screen readers and the keyboard order.
+// The design is in twips; at 96 DPI a pixel is 15 twips.
+class tst_frmLG1 final : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QRect Pixels(int left, int top, int width, int height)
+    {
+        const auto px = [](int twips) { return qRound(twips / 15.0); };
+        return QRect(QPoint(px(left), px(top)), QPoint(px(left + width) - 1, px(top + height) - 1));
+    }
+
+    static QString FocusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return QStringLiteral("(none)");
+        if (qobject_cast<QTabBar*>(focus))
+            return focus->parentWidget()->objectName();
+        return focus->objectName();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppSetup::InstallItalianTranslations(*qApp);
+        QCOMPARE(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+    }
+
+    void startsSmallWithLoginOnly()
+    {
+        WindowUnderTest w;
+        frmLG1& window = *w.window;
+        QCOMPARE(window.size(), QSize(431, 141));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Brenvale Consultazione Libro Genealogico"));
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(32, 32)));
+        QCOMPARE(w.control<QLabel>("Picture1")->pixmap().size(), QSize(105, 105));
+
+        QCOMPARE(w.box("txtUser")->text(), QString());
+        QCOMPARE(w.box("txtPass")->text(), QString());
+        QCOMPARE(w.box("txtMatri1")->text(), QStringLiteral("IT"));
+        QCOMPARE(w.box("txtMatri2")->text(), QString());
+        QCOMPARE(w.control<QTabWidget>("SSTab1")->currentIndex(), 0);
+        QCOMPARE(w.control<QLabel>("lblDtAgg")->text(), QStringLiteral("-"));
+        QCOMPARE(w.control<QLabel>("lblLG1")->text(), QString());
+
+        for (const char* name : {"Picture1", "frame1Login"}) {
+            QWidget* control = w.control(name);
+            QVERIFY2(control->isVisible() && window.rect().contains(control->geometry()), name);
+        }
+        for (const char* name : {"SSTab1", "Label3", "lblSocio"})
+            QVERIFY2(!w.control(name)->isVisible(), name);
+        // The frame lies over the contact lines.
+        for (const char* name : {"Label4_0", "Label5", "Label4_1", "Label4_2"}) {
+            QWidget* atLabel = window.childAt(w.control(name)->geometry().center());
+            QVERIFY2(atLabel == w.control("frame1Login") ||
+                         w.control("frame1Login")->isAncestorOf(atLabel),
+                     name);
+        }
+
+        // Password and user boxes take ten characters; the password shows stars.
+        QTest::keyClicks(w.box("txtPass"), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(w.box("txtPass")->text(), QStringLiteral("abcdefghij"));
+        QCOMPARE(w.box("txtPass")->displayText(), QStringLiteral("**********"));
+        QTest::keyClicks(w.box("txtUser"), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(w.box("txtUser")->displayText(), QStringLiteral("abcdefghij"));
+    }
+
+    void loggedInShowsEverything()
+    {
+        WindowUnderTest w;
+        w.logIn();
+        frmLG1& window = *w.window;
+        QCOMPARE(window.size(), QSize(1002, 742));
+        QVERIFY(!w.control("frame1Login")->isVisible());
+        for (const char* name :
+             {"Picture1", "SSTab1", "Label3", "lblSocio", "Label4_0", "Label4_1", "Label4_2",
+              "Label5", "Label1", "lblLG1", "txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2"}) {
+            QWidget* control = w.control(name);
+            QVERIFY2(control->isVisible(), name);
+            const QRect onWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+            QVERIFY2(window.rect().contains(onWindow), name);
+        }
+    }
+
+    void controlsAtDesignPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("container"); // window, frame1Login, or the tab page
+        QTest::addColumn<QRect>("twips");
+
+        const auto row = [](const char* name, const char* cls, const char* container, int l, int t,
+                            int wd, int h) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls)
+                                << QString::fromLatin1(container) << QRect(l, t, wd, h);
+        };
+        row("frame1Login", "QGroupBox", "window", 1800, 120, 4575, 1575);
+        row("txtUser", "QLineEdit", "frame1Login", 1680, 0, 2655, 390);
+        row("txtPass", "QLineEdit", "frame1Login", 1680, 480, 2655, 390);
+        row("cmdElbSoggInProp", "QPushButton", "frame1Login", 2040, 960, 2295, 495);
+        row("lblUtente", "QLabel", "frame1Login", 240, 0, 1335, 375);
+        row("lblPass", "QLabel", "frame1Login", 0, 480, 1575, 375);
+        row("Picture1", "QLabel", "window", 120, 60, 1575, 1575);
+        row("SSTab1", "QTabWidget", "window", 120, 1770, 14775, 8895);
+        row("Command3", "QPushButton", "SSTab1Page1", 12480, 480, 1935, 255);
+        row("cmdELB", "QPushButton", "SSTab1Page0", 6240, 480, 735, 495);
+        row("txtMatri1", "QLineEdit", "SSTab1Page0", 2760, 480, 585, 465);
+        row("txtMatri2", "QLineEdit", "SSTab1Page0", 3360, 480, 2760, 465);
+        row("fgSogProp", "TextGridView", "SSTab1Page1", 120, 840, 14490, 7845);
+        row("fg", "TextGridView", "SSTab1Page0", 120, 1060, 14475, 3720);
+        row("fg2", "TextGridView", "SSTab1Page0", 120, 4920, 14475, 3840);
+        row("lblDtAgg", "QLabel", "SSTab1Page1", 240, 480, 13335, 375);
+        row("lblLG1", "QLabel", "SSTab1Page0", 7320, 600, 4575, 255);
+        row("Label1", "QLabel", "SSTab1Page0", 120, 480, 3495, 375);
+        row("Label4_2", "QLabel", "window", 1800, 1080, 2775, 375);
+        row("Label4_1", "QLabel", "window", 1800, 765, 2775, 375);
+        row("Label5", "QLabel", "window", 1800, 435, 2775, 375);
+        row("Label4_0", "QLabel", "window", 1800, 120, 2775, 375);
+        row("Label3", "QLabel", "window", 9480, 120, 5415, 375);
+        row("lblSocio", "QLabel", "window", 9480, 600, 5415, 375);
+    }
+
+    void controlsAtDesignPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QString, container);
+        QFETCH(QRect, twips);
+
+        WindowUnderTest w;
+        w.logIn();
+        QWidget* control = w.window->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+        QCOMPARE(control->parentWidget()->objectName(),
+                 container == QLatin1String("window") ? QStringLiteral("frmLG1") : container);
+        const QRect expected = Pixels(twips.x(), twips.y(), twips.width(), twips.height());
+        if (container.startsWith(QLatin1String("SSTab1Page"))) {
+            // Placed on the tab control as a whole, and wholly inside its page.
+            auto* tabs = w.control<QTabWidget>("SSTab1");
+            QCOMPARE(QRect(control->mapTo(tabs, QPoint(0, 0)), control->size()), expected);
+            QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
+        } else {
+            QCOMPARE(control->geometry(), expected);
+        }
+    }
+
+    void fontsColoursTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("style"); // b: bold, i: italic, u: underline
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<QColor>("background"); // invalid: not set by the design
+
+        const QColor none;
+        const QColor black(0, 0, 0);
+        const QColor red(255, 0, 0);
+        const QColor yellowish(255, 255, 192);
+        QTest::newRow("txtUser") << "txtUser"
+                                 << "" << 12.0 << "b" << none << none;
+        QTest::newRow("txtPass") << "txtPass"
+                                 << "" << 12.0 << "b" << none << QColor(255, 255, 255);
+        QTest::newRow("cmdElbSoggInProp") << "cmdElbSoggInProp"
+                                          << "[Conferma]" << 12.0 << "b" << none << none;
+        QTest::newRow("lblUtente") << "lblUtente"
+                                   << "Utente:" << 12.0 << "" << none << none;
+        QTest::newRow("lblPass") << "lblPass"
+                                 << "Password:" << 12.0 << "" << none << none;
+        QTest::newRow("Picture1") << "Picture1"
+                                  << "" << 9.75 << "" << none << QColor(255, 255, 255);
+        QTest::newRow("SSTab1") << "SSTab1"
+                                << "" << 9.75 << "" << none << none;
+        QTest::newRow("Command3") << "Command3"
+                                  << "Export in excel..." << 9.75 << "" << none << none;
+        QTest::newRow("cmdELB") << "cmdELB"
+                                << "!" << 12.0 << "b" << none << none;
+        QTest::newRow("txtMatri1") << "txtMatri1"
+                                   << "IT" << 14.25 << "b" << black << yellowish;
+        QTest::newRow("txtMatri2") << "txtMatri2"
+                                   << "" << 14.25 << "b" << black << yellowish;
+        QTest::newRow("lblDtAgg") << "lblDtAgg"
+                                  << "-" << 12.0 << "b" << red << none;
+        QTest::newRow("lblLG1") << "lblLG1"
+                                << "" << 9.75 << "" << red << none;
+        QTest::newRow("Label1") << "Label1"
+                                << "Sigla / Matricola" << 14.25 << "i" << QColor(0, 0, 192) << none;
+        QTest::newRow("Label4_2") << "Label4_2"
+                                  << "info@brenvale.it" << 9.75 << "b" << none << none;
+        QTest::newRow("Label4_1") << "Label4_1"
+                                  << "39030 Val Brena (BZ)" << 9.75 << "bu" << none << none;
+        QTest::newRow("Label5") << "Label5"
+                                << "Via dei Pascoli, 12" << 9.75 << "b" << none << none;
+        QTest::newRow("Label4_0") << "Label4_0"
+                                  << "Brenvale" << 12.0 << "b" << none << none;
+        QTest::newRow("Label3") << "Label3"
+                                << "Utente:" << 9.75 << "bu" << black << none;
+        QTest::newRow("lblSocio") << "lblSocio"
+                                  << "" << 12.0 << "b" << QColor(0, 0, 255) << none;
+    }
+
+    void fontsColoursTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(double, points);
+        QFETCH(QString, style);
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, background);
+
+        WindowUnderTest w;
+        QWidget* control = w.window->findChild<QWidget*>(name);
+        QVERIFY(control);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(box->text(), text);
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), text);
+        }
+        const QFont font = control->font();
+        QCOMPARE(font.family(), QStringLiteral("Verdana"));
+        QCOMPARE(font.pointSizeF(), points);
+        QCOMPARE(font.bold(), style.contains(QLatin1Char('b')));
+        QCOMPARE(font.italic(), style.contains(QLatin1Char('i')));
+        QCOMPARE(font.underline(), style.contains(QLatin1Char('u')));
+        const bool isBox = qobject_cast<QLineEdit*>(control) != nullptr;
+        if (foreground.isValid())
+            QCOMPARE(control->palette().color(isBox ? QPalette::Text : QPalette::WindowText),
+                     foreground);
+        if (background.isValid())
+            QCOMPARE(control->palette().color(isBox ? QPalette::Base : QPalette::Window),
+                     background);
+    }
+
+    // Verdana may be missing; whatever stands in for it must not cut a text
+    // at 96 DPI, neither the design's texts nor the longest a query writes.
+    void textsFit()
+    {
+        WindowUnderTest w;
+        w.setSubjectAnswer(QStringLiteral("EOF<br>"));
+        w.logIn();
+        w.control<QLabel>("lblLG1")->setText(QStringLiteral("Soggetti in genealogia: 1022"));
+        w.box("txtMatri1")->setText(QStringLiteral("DE"));
+        w.box("txtMatri2")->setText(QStringLiteral("000000000000"));
+        w.box("txtUser")->setText(QStringLiteral("socio12345"));
+
+        for (QLabel* label : w.window->findChildren<QLabel*>()) {
+            const QFontMetrics metrics(label->font());
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(label->objectName()));
+            if (!label->text().isEmpty())
+                QVERIFY2(metrics.height() <= label->contentsRect().height(),
+                         qPrintable(label->objectName()));
+        }
+        for (QPushButton* button : w.window->findChildren<QPushButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QFontMetrics metrics(button->font());
+            QVERIFY2(metrics.horizontalAdvance(button->text()) <= room.width(),
+                     qPrintable(button->objectName()));
+            QVERIFY2(metrics.height() <= button->height(), qPrintable(button->objectName()));
+        }
+        for (QLineEdit* box : w.window->findChildren<QLineEdit*>()) {
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth =
+                box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            const QMargins margins = box->textMargins();
+            const QRect room = box->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                                   .marginsRemoved(margins)
+                                   .adjusted(2, 0, -2, 0); // the line edit's own inner margin
+            const QFontMetrics metrics(box->font());
+            QVERIFY2(metrics.horizontalAdvance(box->displayText()) <= room.width(),
+                     qPrintable(box->objectName()));
+            QVERIFY2(metrics.height() <= room.height(), qPrintable(box->objectName()));
+        }
+    }
+
+    void screenReaderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+
+        const auto row = [](const char* name, const char* spoken) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(spoken);
+        };
+        row("frame1Login", "Accesso del socio");
+        row("txtUser", "Codice utente");
+        row("txtPass", "Password");
+        row("cmdElbSoggInProp", "Conferma");
+        row("Picture1", "Stemma dell'associazione Brenvale");
+        row("Command3", "Esporta in Excel");
+        row("cmdELB", "Cerca soggetto");
+        row("txtMatri1", "Sigla del paese");
+        row("txtMatri2", "Matricola");
+        row("fg", "Genealogia");
+        row("fg2", "Indici del soggetto");
+        row("fgSogProp", "Soggetti in propriet\u00e0");
+        row("lblUtente", "Utente:");
+        row("Label1", "Sigla / Matricola");
+        row("Label4_0", "Brenvale");
+        // Labels that show data are read as their data.
+        row("lblDtAgg", "Dati aggiornati al:31-05-2016");
+        row("lblSocio", "Az. Agricola Esempio");
+        row("lblLG1", "Soggetti in genealogia: 0");
+    }
+
+    void screenReaderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+
+        WindowUnderTest w;
+        w.logIn();
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        QWidget* control = w.window->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), spoken);
+        if (name == QLatin1String("lblDtAgg") || name == QLatin1String("lblSocio") ||
+            name == QLatin1String("lblLG1")) {
+            QVERIFY(control->accessibleName().isEmpty());
+            QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+        }
+    }
+
+    void keyboardOrder()
+    {
+        WindowUnderTest w;
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTRY_COMPARE(FocusName(), QStringLiteral("txtUser"));
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"txtPass", "cmdElbSoggInProp", "txtUser"}));
+
+        w.logIn();
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2", "SSTab1"}));
+    }
+
+    void gridsAtStart()
+    {
+        WindowUnderTest w;
+        const TextGrid& fg = w.window->fg();
+        QCOMPARE(fg.rowCount(), 1);
+        QCOMPARE(fg.columnCount(), 9);
+        QCOMPARE(fg.fixedRows(), 1);
+        const QStringList titles = {"Relazione", "NN",    "Sigla", "Matricola", "Nome",
+                                    "Nasc.",     "Razza", "Libro", "IRCM"};
+        const QList<int> widths = {3300, 0, 885, 2200, 1800, 1900, 900, 1100, 1470};
+        for (int column = 0; column < 9; ++column) {
+            QCOMPARE(fg.text(0, column), titles[column]);
+            QCOMPARE(fg.columnWidth(column), widths[column]);
+            QCOMPARE(w.view("fg")->model()->headerData(column, Qt::Horizontal).toString(),
+                     titles[column]);
+        }
+        QVERIFY(w.view("fg")->isColumnHidden(ColPosition));
+        QCOMPARE(fg.fontPointSize(), 12.0);
+        QVERIFY(fg.fontBold());
+        // The pedigree preset ran after the grid's own settings.
+        QCOMPARE(fg.tag(), QStringLiteral("1"));
+        QCOMPARE(fg.setting(GridSetting::RowPadding).toInt(), 6);
+        QCOMPARE(fg.setting(GridSetting::AnimateOutline).toBool(), false);
+        QCOMPARE(fg.setting(GridSetting::OutlineLines).toInt(), 0);
+        QCOMPARE(fg.setting(GridSetting::CellAlignment).toInt(), 0);
+        QCOMPARE(w.window->fgSogProp().tag(), QString());
+        QCOMPARE(w.window->fg2().tag(), QString());
+
+        const TextGrid& fg2 = w.window->fg2();
+        QCOMPARE(fg2.rowCount(), 13);
+        QCOMPARE(fg2.columnCount(), 10);
+        QCOMPARE(fg2.fixedRows(), 0);
+        QCOMPARE(fg2.fontPointSize(), 12.0);
+        QVERIFY(!fg2.fontBold());
+        const char* const sheet[13][10] = {
+            {},
+            {"", "", "", "Indici Produttivi:", "", "", "Punteggi:"},
+            {"INDICE GENETICO", "", "", "Indice Resa casearia", "", "", "Giud. comp.:"},
+            {"Indice IRCM-C"},
+            {"", "", "", "Indice KG latte", "", "", "Giud. comp.esp:"},
+            {"Indici Morfologici:"},
+            {"Indice muscolosit\u00e0", "", "", "Indice KG grasso", "", "", "Mole :"},
+            {"Indice mammella", "", "", "Indice % grasso ", "", "", "Muscolosit\u00e0"},
+            {"", "", "", "", "", "", "Forma"},
+            {"", "", "", "Indice KG proteine", "", "", "Mammella"},
+            {"", "", "", "Indice % proteine"},
+            {},
+            {"", "", "", "Accuratezza"},
+        };
+        const QColor red(255, 0, 0);
+        const QList<QPair<int, int>> titlesAt = {{2, 0}, {5, 0}, {1, 3}, {1, 6}};
+        for (int row = 0; row < 13; ++row) {
+            for (int column = 0; column < 10; ++column) {
+                const QString where = QStringLiteral("%1,%2").arg(row).arg(column);
+                const char* text = sheet[row][column];
+                QCOMPARE(fg2.text(row, column), QString::fromUtf8(text ? text : ""));
+                const bool title = titlesAt.contains({row, column});
+                QVERIFY2(fg2.cellBold(row, column) == (title || (row == 0 && column <= 1)),
+                         qPrintable(where));
+                QVERIFY2((fg2.cellForeColor(row, column) == red) == title, qPrintable(where));
+                QColor back;
+                if (row >= 2 && row <= 3 && column <= 1)
+                    back = QColor(255, 255, 0);
+                else if (row >= 5 && row <= 7 && column <= 1)
+                    back = QColor(128, 255, 128);
+                else if (row >= 1 && (column == 3 || column == 4))
+                    back = QColor(200, 251, 245);
+                else if (row >= 1 && (column == 6 || column == 7))
+                    back = QColor(204, 204, 204);
+                QVERIFY2(fg2.cellBackColor(row, column) == back, qPrintable(where));
+            }
+        }
+        const QList<int> panelWidths = {2700, 1800, 200, 2700, 1800, 200, 2700, 1800, 200, -1};
+        for (int column = 0; column < 10; ++column)
+            QCOMPARE(fg2.columnWidth(column), panelWidths[column]);
+    }
+};
+
+QTEST_MAIN(tst_frmLG1)
+#include "tst_frmLG1.moc"
