@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include "TextGrid.h"
+#include "TextGridModel.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -150,13 +151,13 @@ public:
     quint32 indexOf(const QString& text)
     {
         ++m_references;
-        auto it = m_index.constFind(text);
-        if (it != m_index.constEnd())
-            return *it;
-        const auto i = static_cast<quint32>(m_strings.size());
-        m_index.insert(text, i);
-        m_strings.push_back(text);
-        return i;
+        // One look-up: a new entry starts at 0, so entries hold index + 1.
+        quint32& slot = m_index[text];
+        if (slot == 0) {
+            m_strings.push_back(text);
+            slot = static_cast<quint32>(m_strings.size());
+        }
+        return slot - 1;
     }
     void reserve(qsizetype expected)
     {
@@ -604,18 +605,24 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
         sheet.u16(0);
         sheet.end(r);
     }
+    // The store itself: a hundred thousand cells read without copying.
+    const TextGridModel* model = grid.gridModel();
+    const bool gridBold = grid.fontBold();
     std::vector<NumberCell> numbers;
     numbers.reserve(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
         const int gridRow = firstRow + row;
         const bool titleRow = gridRow < grid.fixedRows();
         for (int c = 0; c < columns; ++c) {
-            const QString text = grid.text(gridRow, c);
+            const TextGridCell* cell = model->cell(gridRow, c);
+            if (!cell)
+                continue;
+            const QString& text = cell->text;
             double value = 0;
             const CellKind kind = classify(text, &value);
             if (kind == CellKind::Empty)
                 continue;
-            const bool bold = titleRow || grid.cellBold(gridRow, c);
+            const bool bold = titleRow || (cell->bold >= 0 ? cell->bold != 0 : gridBold);
             if (kind != CellKind::Text) {
                 // Numbers wait, so that a run of them shares one record.
                 if (!numbers.empty() && numbers.back().column != c - 1)
