@@ -1,7 +1,8 @@
 // Speed of the grid control against plain Qt peers measured in the same run:
-//   - the pedigree's 1023-row outline, built the way the ancestor skeleton
-//     builds it and pruned to 15 rows, against a QStandardItemModel tree
-//     with the same texts (goal: no slower);
+//   - the pedigree's 1023-row outline built and pruned to 15 rows, against a
+//     QStandardItemModel tree with the same texts (goal: no slower); the
+//     grid finds each parent either by the literal linear search of column 0
+//     or by the position table that the pedigree layer keeps;
 //   - the same, with each shown in its view (TextGridView, QTreeView);
 //   - a 10,000 x 14 grid saved as .xls against the same cells written as CSV
 //     through QFile (goal: within 2x).
