@@ -116,15 +116,19 @@ void TextGridView::applyExpansion()
         return;
     FlagGuard guard(m_syncing);
     const int rows = m_grid->rowCount();
+    bool anyNode = false;
     for (int r = m_grid->fixedRows(); r < rows; ++r) {
         const TextGridRow* row = m_model->row(r);
         const QModelIndex index = m_model->indexOfCell(r, 0);
         if (!index.isValid())
             continue;
+        anyNode = anyNode || row->node;
         const bool open = row->node && !row->collapsed;
         if (isExpanded(index) != open)
             setExpanded(index, open);
     }
+    // A plain list keeps its first column's text at the left edge.
+    setRootIsDecorated(anyNode);
 }
 
 void TextGridView::applyCurrent()
