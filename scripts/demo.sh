@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+ADDRESS=127.0.0.1
+PORT=8080 # the client always asks port 8080 of its built-in host
+
 ./scripts/install-deps.sh
 
 BUILD=${BUILD_DIR:-build}
@@ -19,15 +22,40 @@ if [ ! -s "$DB" ]; then
     "$BUILD/herdbook/herdbook" generate --db "$DB"
 fi
 
-"$BUILD/herdbook/herdbook" serve --db "$DB" --address 127.0.0.1 --port 8080 &
-SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null; wait "$SERVER" 2>/dev/null || true' EXIT INT TERM
+port_open() {
+    (exec 3<>"/dev/tcp/$ADDRESS/$PORT") 2>/dev/null
+}
 
-# Give the server a moment to bind before the first login.
-i=0
-while [ $i -lt 50 ]; do
-    if (exec 3<>/dev/tcp/127.0.0.1/8080) 2>/dev/null; then break; fi
-    i=$((i + 1)); sleep 0.1
+# With another program on the port our server could not bind, and the
+# client would talk to that program instead.
+if port_open; then
+    echo "demo: something already listens on $ADDRESS:$PORT; stop it and try again" >&2
+    exit 1
+fi
+
+"$BUILD/herdbook/herdbook" serve --db "$DB" --address "$ADDRESS" --port "$PORT" &
+SERVER=$!
+stop_server() {
+    kill "$SERVER" 2>/dev/null || true
+    wait "$SERVER" 2>/dev/null || true
+}
+trap stop_server EXIT
+# Ctrl+C or a kill ends the script at once; the EXIT trap stops the server.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+tries=0
+until port_open; do
+    if ! kill -0 "$SERVER" 2>/dev/null; then
+        echo "demo: the herd-book server did not start" >&2
+        exit 1
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -ge 100 ]; then
+        echo "demo: the herd-book server does not answer on $ADDRESS:$PORT" >&2
+        exit 1
+    fi
+    sleep 0.1
 done
 
 echo "Demo member: user code 'demo', password 'brenvale1'"

@@ -11,7 +11,7 @@ libcpp-httplib-dev libsqlite3-dev libsodium-dev
 libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-dejavu-core fonts-wine
-xvfb xauth"
+xvfb xauth xdotool"
 
 missing=""
 for p in $PACKAGES; do
