@@ -8,6 +8,7 @@
 //     through QFile (goal: within 2x).
 
 #include "TextGrid.h"
+#include "TextGridModel.h"
 #include "TextGridView.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ QString generationOf(int position)
 enum class ParentLookup
 {
     LinearSearch,
-    PositionTable
+    PositionTable,
+    LinearSearchOnStore
 };
 
 void buildSkeleton(TextGrid& g, ParentLookup lookup)
@@ -60,6 +62,18 @@ void buildSkeleton(TextGrid& g, ParentLookup lookup)
             const QString key = QString::number(p);
             for (int r = 1; r < g.rowCount(); ++r) {
                 if (g.text(r, 0) == key) {
+                    g.setCurrentRow(r);
+                    break;
+                }
+            }
+        } else if (lookup == ParentLookup::LinearSearchOnStore) {
+            // The same search reading the store by reference: what is left
+            // once text()'s copy of each QString (two atomic reference count
+            // changes a read) is taken away.
+            const QString key = QString::number(p);
+            const TextGridModel* store = g.gridModel();
+            for (int r = 1; r < g.rowCount(); ++r) {
+                if (store->text(r, 0) == key) {
                     g.setCurrentRow(r);
                     break;
                 }
@@ -159,12 +173,14 @@ void BM_PedigreeOutline_TextGrid(benchmark::State& state)
     }
     if (g.rowCount() != 16)
         state.SkipWithError("pruning left the wrong rows");
-    state.SetLabel(lookup == ParentLookup::LinearSearch ? "linear parent search"
-                                                        : "position table");
+    static const char* const labels[] = {"linear parent search", "position table",
+                                         "linear search on the store"};
+    state.SetLabel(labels[int(lookup)]);
 }
 BENCHMARK(BM_PedigreeOutline_TextGrid)
     ->Arg(int(ParentLookup::LinearSearch))
     ->Arg(int(ParentLookup::PositionTable))
+    ->Arg(int(ParentLookup::LinearSearchOnStore))
     ->Unit(benchmark::kMillisecond);
 
 void BM_PedigreeOutline_QStandardItemModel(benchmark::State& state)
