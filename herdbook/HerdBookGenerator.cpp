@@ -484,7 +484,7 @@ GenerationSummary HerdBookGenerator::generate()
     // Members: the demo first, each owning the recent animals of one herd,
     // those with complete pedigrees first, cows before bulls.
     std::vector<std::pair<std::string, std::string>> members = {
-        {kDemoUser, "Az. Agricola " + builder.herdName(0) + " (socio dimostrativo)"}};
+        {kDemoUser, "Az. Agricola " + builder.herdName(0)}};
     members.insert(members.end(), kOtherMembers.begin(), kOtherMembers.end());
     std::vector<std::vector<int>> owned(members.size());
     for (std::size_t m = 0; m < members.size(); ++m) {

@@ -40,7 +40,7 @@ bool IsEditingKey(int key)
 bool IsDiscardedShortcut(const QKeyEvent& event)
 {
     for (const auto sequence : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Copy,
-                                QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
+                                QKeySequence::Undo, QKeySequence::Redo}) {
         if (event.matches(sequence))
             return true;
     }
@@ -121,6 +121,10 @@ bool NumberFieldFilter::keyPress(const QKeyEvent& event)
 {
     if (IsDiscardedShortcut(event))
         return true;
+    // Selecting changes no text; the field does it. Its control character
+    // must not reach the filter, which would swallow the key.
+    if (event.matches(QKeySequence::SelectAll))
+        return false;
     if (event.key() == Qt::Key_Backspace) {
         type(8);
         return true;

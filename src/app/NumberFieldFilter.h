@@ -11,10 +11,11 @@ class QLineEdit;
 // user's locale) and never reaches the field by itself.
 //
 // Editing keys that only move the caret or remove text (arrows, Home, End,
-// Tab, Delete, with or without Shift) work as usual. The clipboard, undo and
-// select-all shortcuts are discarded like any other control character. Text
-// pasted with the mouse (the context menu's Paste, a middle click) is typed
-// into the filter one character at a time; dropping text is refused.
+// Tab, Delete, with or without Shift) and select-all work as usual. The
+// clipboard and undo shortcuts are discarded like any other control
+// character. Text pasted with the mouse (the context menu's Paste, a middle
+// click) is typed into the filter one character at a time; dropping text is
+// refused.
 class NumberFieldFilter final : public QObject
 {
     Q_OBJECT

@@ -2,12 +2,14 @@
 
 #include "AncestorTree.h"
 #include "AppSetup.h"
+#include "ElidingLabel.h"
 #include "ExportFile.h"
 #include "GridUpdatePause.h"
 #include "Library.h"
 #include "LibraryUi.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
+#include "PasswordMaskStyle.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
 #include "QueryUrl.h"
@@ -160,7 +162,9 @@ void frmLG1::createControls()
     Place(m_txtUser, 1680, 0, 2655, 390);
     m_txtPass = MakeTextBox(m_frame1Login, "txtPass", loginFont, 10);
     m_txtPass->setEchoMode(QLineEdit::Password);
-    m_txtPass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    auto* mask = new PasswordMaskStyle;
+    mask->setParent(m_txtPass);
+    m_txtPass->setStyle(mask);
     SetColor(m_txtPass, QPalette::Base, QColor(255, 255, 255));
     Place(m_txtPass, 1680, 480, 2655, 390);
     m_cmdElbSoggInProp =
@@ -257,7 +261,12 @@ void frmLG1::createControls()
                          DesignFont("Verdana", 9.75, Bold | Underline));
     SetColor(m_Label3, QPalette::WindowText, QColor(0, 0, 0));
     Place(m_Label3, 9480, 120, 5415, 375);
-    m_lblSocio = MakeLabel(this, "lblSocio", QString(), DesignFont("Verdana", 12, Bold));
+    // A member's name can be longer than the label: it ends in "…" and the
+    // label's tooltip shows it whole.
+    m_lblSocio = new ElidingLabel(this);
+    m_lblSocio->setObjectName(QStringLiteral("lblSocio"));
+    m_lblSocio->setTextFormat(Qt::PlainText);
+    m_lblSocio->setFont(DesignFont("Verdana", 12, Bold));
     SetColor(m_lblSocio, QPalette::WindowText, QColor(0, 0, 255));
     Place(m_lblSocio, 9480, 600, 5415, 375);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+class ElidingLabel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -107,7 +108,7 @@ private:
     std::array<QLabel*, 3> m_Label4{};
     QLabel* m_Label5 = nullptr;
     QLabel* m_Label3 = nullptr;
-    QLabel* m_lblSocio = nullptr;
+    ElidingLabel* m_lblSocio = nullptr;
 
     struct TabPlacement
     {

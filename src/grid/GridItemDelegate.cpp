@@ -1,7 +1,12 @@
 #include "GridItemDelegate.h"
 
+#include "GridText.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 GridItemDelegate::GridItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -30,6 +35,52 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize base = QStyledItemDelegate::sizeHint(option, index);
-    return base +
-           QSize(2 * m_look.cellPadding + m_look.lineWidth, m_look.rowPadding + m_look.lineWidth);
+    return QSize(base.width() + 2 * m_look.cellPadding + m_look.lineWidth,
+                 std::max(base.height() + m_look.rowPadding + m_look.lineWidth, 1));
+}
+
+bool GridItemDelegate::isTextCut(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty())
+        return false;
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The room the style lays the text out in when it draws the cell.
+    opt.rect.adjust(m_look.cellPadding, 0, -m_look.cellPadding, 0);
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
+    const QRect room = textRect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics metrics(opt.font);
+    if (opt.features & QStyleOptionViewItem::WrapText) {
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, opt.text);
+        return needed.width() > room.width() || needed.height() > room.height();
+    }
+    const QStringList lines = opt.text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.size() * metrics.height() > room.height())
+        return true;
+    for (const QString& line : lines) {
+        if (metrics.horizontalAdvance(line) > room.width())
+            return true;
+    }
+    return false;
+}
+
+bool GridItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid() ||
+        index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (!isTextCut(option, index)) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(),
+                       GridText::ToolTip(index.data(Qt::DisplayRole).toString()), view->viewport(),
+                       option.rect);
+    return true;
 }

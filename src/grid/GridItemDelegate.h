@@ -4,7 +4,8 @@
 #include <QStyledItemDelegate>
 
 // Draws a grid cell: its background over the whole cell, its text inset by
-// the cell padding, and the grid lines on its right and bottom edges.
+// the cell padding, and the grid lines on its right and bottom edges. A text
+// longer than its cell ends in "…"; the cell's tooltip then shows it whole.
 class GridItemDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,7 +15,7 @@ public:
         QColor lineColor;
         int lineWidth = 1;   // pixels; 0 draws no lines
         int cellPadding = 0; // pixels left and right of the text
-        int rowPadding = 0;  // pixels added to the row height
+        int rowPadding = 0;  // pixels added to the row height; negative takes them off
     };
 
     explicit GridItemDelegate(QObject* parent = nullptr);
@@ -22,9 +23,15 @@ public:
     void setLook(const Look& look) { m_look = look; }
     const Look& look() const { return m_look; }
 
+    // True when the cell, drawn in option's rectangle, cannot show all of
+    // its text.
+    bool isTextCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     Look m_look;

@@ -45,6 +45,21 @@ void TextGrid::setFixedRows(int rows)
         emit appearanceChanged(); // the header is shown or hidden
 }
 
+int TextGrid::fixedRowHeight() const
+{
+    return m_model->fixedRowHeight;
+}
+
+void TextGrid::setFixedRowHeight(int twips)
+{
+    twips = std::max(twips, -1);
+    if (twips == m_model->fixedRowHeight)
+        return;
+    m_model->fixedRowHeight = twips;
+    if (!m_model->suspended())
+        emit appearanceChanged();
+}
+
 // --- cells ------------------------------------------------------------------
 
 QString TextGrid::text(int row, int column) const

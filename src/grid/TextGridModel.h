@@ -128,6 +128,7 @@ public:
     QString fontFamily;
     qreal fontPointSize = 0; // 0: the platform's default size
     bool fontBold = false;
+    int fixedRowHeight = -1; // twips; -1: as high as the title texts need
     QVariant setting(GridSetting which) const;
     void setSetting(GridSetting which, const QVariant& value);
 

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A grid's default lines when no setting names them.
@@ -202,9 +205,15 @@ void TextGridView::applyAppearance()
     setWordWrap(flag(GridSetting::WordWrap));
     setIndentation(std::max(number(GridSetting::OutlineIndent, m_defaultIndentation), 0));
     setAnimated(flag(GridSetting::AnimateOutline));
-    setSelectionBehavior(number(GridSetting::SelectionMode, 0) == 1
-                             ? QAbstractItemView::SelectRows
-                             : QAbstractItemView::SelectItems);
+    const int selection = number(GridSetting::SelectionMode, 0);
+    setSelectionBehavior(selection == 1 ? QAbstractItemView::SelectRows
+                                        : QAbstractItemView::SelectItems);
+    // A grid that is only read shows no selection; the keyboard still moves
+    // the current cell, with its focus frame, for whoever reads it aloud.
+    setSelectionMode(selection == 2 ? QAbstractItemView::NoSelection
+                                    : QAbstractItemView::SingleSelection);
+    if (selection == 2 && selectionModel())
+        selectionModel()->clearSelection();
     m_outlineLines = std::clamp(number(GridSetting::OutlineLines, 0), 0, 2);
 
     GridItemDelegate::Look look;
@@ -212,24 +221,50 @@ void TextGridView::applyAppearance()
     m_outlineLineColor = look.lineColor;
     look.lineWidth = std::clamp(number(GridSetting::GridLineWidth, 1), 0, 16);
     look.cellPadding = std::clamp(number(GridSetting::CellPadding, 0), 0, 64);
-    look.rowPadding = std::clamp(number(GridSetting::RowPadding, 0), 0, 64);
+    look.rowPadding = std::clamp(number(GridSetting::RowPadding, 0), -8, 64);
     m_delegate->setLook(look);
     m_header->setLineColor(
         settingColor(static_cast<int>(GridSetting::FixedLineColor), pal.color(QPalette::Dark)));
 
     setHeaderHidden(g.fixedRows() == 0);
+    const int headerTwips = g.fixedRowHeight();
+    m_header->setRowHeight(
+        headerTwips > 0
+            ? std::max(int(std::lround(double(headerTwips) * logicalDpiY() / 1440.0)), 1)
+            : 0);
     const int columns = g.columnCount();
+    // A last column without a width of its own takes the room the others
+    // leave (see updateGeometries), so the grid never scrolls sideways just
+    // for it.
+    m_fillLastColumn = columns > 0 && g.columnWidth(columns - 1) < 0;
     for (int c = 0; c < columns; ++c) {
         const int twips = g.columnWidth(c);
         setColumnHidden(c, twips == 0);
         if (twips > 0)
             setColumnWidth(c, std::max(pixelsForTwips(twips), 1));
-        else if (twips < 0)
+        else if (twips < 0 && !(m_fillLastColumn && c == columns - 1))
             setColumnWidth(c, m_header->defaultSectionSize());
     }
+    updateGeometries();
     // Row heights depend on the padding and the font.
     scheduleDelayedItemsLayout();
     viewport()->update();
+}
+
+void TextGridView::updateGeometries()
+{
+    // The header's own stretching needs the header on screen; a grid without
+    // a title row has none, so the width is worked out here, each time the
+    // room changes.
+    if (m_grid && m_fillLastColumn && model()) {
+        const int last = model()->columnCount() - 1;
+        int others = 0;
+        for (int c = 0; c < last; ++c)
+            others += isColumnHidden(c) ? 0 : columnWidth(c);
+        const int room = viewport()->width() - others;
+        setColumnWidth(last, std::max(room, 1));
+    }
+    QTreeView::updateGeometries();
 }
 
 void TextGridView::setSuspended(bool suspended)

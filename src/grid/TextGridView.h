@@ -46,6 +46,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void updateGeometries() override;
 
 private:
     void refresh();
@@ -67,4 +68,5 @@ private:
     int m_outlineLines = 0;
     QColor m_outlineLineColor;
     bool m_syncing = false;
+    bool m_fillLastColumn = false;
 };

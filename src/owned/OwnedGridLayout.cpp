@@ -35,6 +35,10 @@ constexpr std::array<Column, 14> Columns{{
 // ("Matricola" over the update note) then sits like the one-line ones.
 constexpr int CentredAlignment = 5;
 
+// Room for "Matricola" over the update note, which itself takes two lines in
+// the column's width.
+constexpr int TitleRowHeightTwips = 960;
+
 } // namespace
 
 void Apply(TextGrid& owned)
@@ -42,6 +46,7 @@ void Apply(TextGrid& owned)
     owned.setColumnCount(static_cast<int>(Columns.size()));
     for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
         owned.setColumnWidth(column, Columns[column].widthTwips);
+    owned.setFixedRowHeight(TitleRowHeightTwips);
     for (int column = 0; column < static_cast<int>(Columns.size()); ++column)
         owned.setText(0, column, QString::fromLatin1(Columns[column].header));
     owned.setSetting(GridSetting::CellAlignment, CentredAlignment);

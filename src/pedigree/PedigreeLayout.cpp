@@ -65,6 +65,9 @@ constexpr Cell SectionTitles[] = {{2, 0}, {5, 0}, {1, 3}, {1, 6}};
 // the three blocks thin; column 9 keeps the grid's default width.
 constexpr int PanelWidths[] = {2700, 1800, 200, 2700, 1800, 200, 2700, 1800, 200};
 
+constexpr int PanelRowPadding = -1;
+constexpr int PanelSelectionMode = 2; // none
+
 const QColor SectionRed(255, 0, 0);
 const QColor GeneticYellow(255, 255, 0);
 const QColor MorphologyGreen(128, 255, 128);
@@ -128,6 +131,11 @@ void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2)
     // stand beside their labels, where the narrow last block keeps them in view.
     fg2.setSetting(GridSetting::OutlineIndent, 0);
     fg2.setSetting(GridSetting::CellAlignment, 2);
+    // Thirteen rows of the panel's font only fit its height when each gives
+    // up a pixel of the font's line spacing; no letter reaches that far.
+    fg2.setSetting(GridSetting::RowPadding, PanelRowPadding);
+    // The member reads the panel, never picks from it: no selection colour.
+    fg2.setSetting(GridSetting::SelectionMode, PanelSelectionMode);
     for (int column = 0; column < int(std::size(PanelWidths)); ++column)
         fg2.setColumnWidth(column, PanelWidths[column]);
 }

@@ -136,7 +136,7 @@ private slots:
         row("Label5", "QLabel", "window", 1800, 435, 2775, 375);
         row("Label4_0", "QLabel", "window", 1800, 120, 2775, 375);
         row("Label3", "QLabel", "window", 9480, 120, 5415, 375);
-        row("lblSocio", "QLabel", "window", 9480, 600, 5415, 375);
+        row("lblSocio", "ElidingLabel", "window", 9480, 600, 5415, 375);
     }
 
     void controlsAtDesignPlaces()
