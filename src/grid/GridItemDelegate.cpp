@@ -58,7 +58,9 @@ bool GridItemDelegate::isTextCut(const QStyleOptionViewItem& option, const QMode
             metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, opt.text);
         return needed.width() > room.width() || needed.height() > room.height();
     }
-    const QStringList lines = opt.text.split(QLatin1Char('\n'));
+    // The delegate hands line breaks to the style as line separators.
+    const QStringList lines =
+        QString(opt.text).replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
     if (lines.size() > 1 && lines.size() * metrics.height() > room.height())
         return true;
     for (const QString& line : lines) {

@@ -55,8 +55,9 @@ public:
     void setColumnCount(int columns); // columns are added or dropped at the right
     int fixedRows() const;
     void setFixedRows(int rows); // 0 or 1: row 0 is the title row that stays in view
-    // Height of the title row in twips; -1, the default, fits its texts on
-    // one line each. A taller row lets long titles wrap at their blanks.
+    // Height of the title row in twips; -1, the default, is as high as the
+    // titles' own lines need. A taller row lets long titles break into more
+    // lines at their blanks.
     int fixedRowHeight() const;
     void setFixedRowHeight(int twips);
 

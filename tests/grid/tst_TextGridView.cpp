@@ -1,11 +1,17 @@
+#include "GridHeaderView.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -73,6 +79,38 @@ struct Recorder
     }
 };
 
+// The tooltip on screen as the member reads it, or a null string when none
+// is shown.
+QString ShownToolTip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            QTextDocument shown;
+            shown.setHtml(QToolTip::text());
+            return shown.toPlainText();
+        }
+    }
+    return QString();
+}
+
+// A hidden tooltip lingers a moment before it goes; the next case must not
+// see it.
+void DropToolTip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            delete widget;
+    }
+}
+
+// Asks the widget for its tooltip at pos, as the pointer resting there does.
+void RestPointer(QWidget* widget, const QPoint& pos)
+{
+    DropToolTip();
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &help);
+}
+
 } // namespace
 
 class tst_TextGridView : public QObject
@@ -90,6 +128,10 @@ private slots:
     void suspendedViewDoesNotRepaint();
     void rebuildKeepsFoldsAndCurrentCell();
     void cellsAndHeadersAreAccessible();
+    void cutTextsShowWholeAsTooltip_data();
+    void cutTextsShowWholeAsTooltip();
+    void titleRowTakesItsHeightAndWraps();
+    void lastColumnWithoutWidthFillsTheRoom();
 };
 
 void tst_TextGridView::clickChoosesCell()
@@ -307,6 +349,107 @@ void tst_TextGridView::cellsAndHeadersAreAccessible()
     const QList<QAccessibleInterface*> headers = cellInfo->columnHeaderCells();
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.first()->text(QAccessible::Name), QStringLiteral("Matricola\n(dati)"));
+}
+
+void tst_TextGridView::cutTextsShowWholeAsTooltip_data()
+{
+    QTest::addColumn<int>("row"); // 0: the title row
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tooltip"); // null: none
+
+    const QString name = QStringLiteral("Valfiorita Stella della Val Brena");
+    QTest::newRow("cell that fits") << 4 << 2 << "4.2" << QString();
+    QTest::newRow("cut cell") << 4 << 2 << name << name;
+    QTest::newRow("cut cell of the tree column") << 4 << 0 << name << name;
+    QTest::newRow("markup is text") << 4 << 2 << "<b>Stella</b> della Val Brena"
+                                    << "<b>Stella</b> della Val Brena";
+    QTest::newRow("second line below a one-line row") << 4 << 2 << "Uno\rDue"
+                                                      << "Uno\nDue";
+    QTest::newRow("title that fits") << 0 << 2 << "Sigla" << QString();
+    QTest::newRow("title that fits on its two lines") << 0 << 3 << "Matricola\r(dati)" << QString();
+    QTest::newRow("cut title") << 0 << 2 << "Matricola (aggiornamento al:31-05-2016) del socio"
+                               << "Matricola (aggiornamento al:31-05-2016) del socio";
+}
+
+void tst_TextGridView::cutTextsShowWholeAsTooltip()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, tooltip);
+
+    Fixture f;
+    f.grid.setText(row, column, text);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    if (row == 0) {
+        QHeaderView* header = f.view.header();
+        RestPointer(header->viewport(),
+                    QPoint(header->sectionViewportPosition(column) + 3, header->height() / 2));
+    } else {
+        RestPointer(f.view.viewport(), f.centre(row, column));
+    }
+    QCOMPARE(ShownToolTip(), tooltip);
+    DropToolTip();
+}
+
+// The owned grid's title row: "Matricola" over an update note wider than the
+// column, in a row the layout makes 960 twips high.
+void tst_TextGridView::titleRowTakesItsHeightAndWraps()
+{
+    Fixture f;
+    f.grid.setFontFamily(QStringLiteral("DejaVu Sans Condensed"));
+    f.grid.setFontPointSize(8.25);
+    f.grid.setColumnWidth(3, 2250);
+    f.grid.setText(0, 3, QStringLiteral("Matricola\r(aggiornamento al:31-05-2016)"));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    auto* header = qobject_cast<GridHeaderView*>(f.view.header());
+    QVERIFY(header);
+    const int tall = qRound(960 * f.view.logicalDpiY() / 1440.0);
+
+    bool cut = false;
+    header->shownText(3, &cut);
+    QVERIFY(cut); // two lines high, and the note needs two lines of its own
+    QVERIFY(header->height() < tall);
+
+    f.grid.setFixedRowHeight(960);
+    QCOMPARE(header->height(), tall);
+    QCOMPARE(f.view.viewport()->geometry().top(), f.view.frameWidth() + tall);
+    QCOMPARE(header->shownText(3, &cut),
+             QStringLiteral("Matricola\n(aggiornamento\nal:31-05-2016)"));
+    QVERIFY(!cut);
+    RestPointer(header->viewport(),
+                QPoint(header->sectionViewportPosition(3) + 3, header->height() / 2));
+    QCOMPARE(ShownToolTip(), QString());
+
+    f.grid.setFixedRowHeight(-1);
+    QVERIFY(header->height() < tall);
+}
+
+// The index panel's empty last column: no width of its own, so it must not
+// push the grid into scrolling sideways, with or without a title row.
+void tst_TextGridView::lastColumnWithoutWidthFillsTheRoom()
+{
+    Fixture f;
+    f.grid.setColumnWidth(3, -1);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    for (const int fixedRows : {1, 0}) {
+        f.grid.setFixedRows(fixedRows);
+        for (const QSize size : {QSize(600, 300), QSize(330, 300)}) {
+            f.view.resize(size);
+            QCoreApplication::processEvents();
+            const QString where =
+                QStringLiteral("%1 fixed rows, %2 wide").arg(fixedRows).arg(size.width());
+            QVERIFY2(f.view.columnWidth(3) > 0, qPrintable(where));
+            QVERIFY2(f.view.columnViewportPosition(3) + f.view.columnWidth(3) ==
+                         f.view.viewport()->width(),
+                     qPrintable(where));
+            QVERIFY2(!f.view.horizontalScrollBar()->isVisible(), qPrintable(where));
+        }
+    }
+    // A width of its own again: the column keeps it.
+    f.grid.setColumnWidth(3, 720);
+    QCOMPARE(f.view.columnWidth(3), f.view.pixelsForTwips(720));
 }
 
 QTEST_MAIN(tst_TextGridView)
