@@ -53,6 +53,11 @@ public:
 
     LoopbackServer& server() { return m_server; }
 
+    void setLoginAnswer(const QString& answer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loginAnswer = answer.toStdString();
+    }
     void setSubjectAnswer(const QString& answer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -36,6 +36,8 @@ private:
             {"<ShiftIns>", {Qt::Key_Insert, Qt::ShiftModifier}},
             {"<CtrlX>", {Qt::Key_X, Qt::ControlModifier}},
             {"<CtrlZ>", {Qt::Key_Z, Qt::ControlModifier}},
+            {"<CtrlC>", {Qt::Key_C, Qt::ControlModifier}},
+            {"<CtrlA>", {Qt::Key_A, Qt::ControlModifier}},
         };
         const auto found = named.find(key);
         if (found != named.end())
@@ -156,6 +158,14 @@ private slots:
         QTest::newRow("undo shortcut") << "it"
                                        << "123" << 3 << -1 << 0 << "<CtrlZ>"
                                        << "123" << 3;
+        QTest::newRow("copy shortcut") << "it"
+                                       << "123" << 0 << 0 << 2 << "<CtrlC>"
+                                       << "123" << 2;
+
+        // Select-all changes no text: the field selects, the caret goes to the end.
+        QTest::newRow("select all") << "it"
+                                    << "5,25" << 1 << -1 << 0 << "<CtrlA>"
+                                    << "5,25" << 4;
 
         // Backspace: the selection, then the character before the caret.
         QTest::newRow("backspace at end") << "it"
@@ -218,6 +228,19 @@ private slots:
         press(m_number, key);
         QCOMPARE(m_number->text(), expectedText);
         QCOMPARE(m_number->cursorPosition(), expectedCaret);
+    }
+
+    // What select-all is for: the next digit replaces the whole number.
+    void selectAllThenType()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("it")));
+        m_number->setText(QStringLiteral("123456"));
+        m_number->setCursorPosition(2);
+        m_number->setFocus();
+        QTest::keyClick(m_number, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_number->selectedText(), QStringLiteral("123456"));
+        QTest::keyClicks(m_number, QStringLiteral("7"));
+        QCOMPARE(m_number->text(), QStringLiteral("7"));
     }
 
     void typingSequence()

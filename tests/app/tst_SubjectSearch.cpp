@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTcpServer>
 
@@ -55,6 +56,49 @@ private:
         static const QStringList cells = {"3,1",  "6,1",  "7,1", "2,4", "4,4", "6,4", "7,4", "9,4",
                                           "10,4", "12,4", "2,7", "4,7", "6,7", "7,7", "8,7", "9,7"};
         return cells;
+    }
+
+    // Why the index panel does not show all of itself at a glance, or an
+    // empty text when it does: every row whole in its room, nothing to
+    // scroll, the empty last column ending at the panel's right edge.
+    static QString PanelFault(TextGridView* panel)
+    {
+        QCoreApplication::processEvents(); // the view lays itself out later
+        const int bottom = panel->viewport()->height();
+        for (int row = 0; row < PanelRowCount; ++row) {
+            const QRect cell = panel->visualRect(panel->grid()->gridModel()->indexOfCell(row, 0));
+            if (cell.isEmpty() || cell.top() < 0 || cell.bottom() >= bottom)
+                return QStringLiteral("row %1 at %2..%3 of %4")
+                    .arg(row)
+                    .arg(cell.top())
+                    .arg(cell.bottom())
+                    .arg(bottom);
+        }
+        if (panel->horizontalScrollBar()->isVisible())
+            return QStringLiteral("horizontal scroll bar");
+        if (panel->verticalScrollBar()->isVisible())
+            return QStringLiteral("vertical scroll bar");
+        const int last = PanelColumnCount - 1;
+        const int right = panel->columnViewportPosition(last) + panel->columnWidth(last);
+        if (right != panel->viewport()->width())
+            return QStringLiteral("columns end at %1 of %2")
+                .arg(right)
+                .arg(panel->viewport()->width());
+        return QString();
+    }
+
+    // A subject with a value in every cell of the panel and a long name.
+    static QString FullPanelAnswer()
+    {
+        return Par("1", "IT", "000000000001", "VALFIORITA STELLA DELLA VAL BRENA", "20000101",
+                   "03") +
+               QStringLiteral(
+                   "IGLO;IGLOIRCM;101<br>IGLO;IGLOMUSCOL;102<br>IGLO;IGLOMAMMEL;103<br>"
+                   "LG10;LINDFONT;104<br>LG10;LINDINDSOG;105<br>LG10;LINDKGGR;106<br>"
+                   "LG10;LINDINDMAD;107<br>LG10;LINDKGPR;108<br>LG10;LINDINDPAD;109<br>"
+                   "LG10;LINDACCURA;110<br>LNPU;LNPUGIUCOM;111<br>LNPU;LNPUGIUCOE;112<br>"
+                   "LNPU;LNPUMOLE;113<br>LNPU;LNPUMUSCOL;114<br>LNPU;LNPUFORMA;115<br>"
+                   "LNPU;LNPUMAMMEL;116<br>EOF<br>");
     }
 
 private slots:
@@ -283,6 +327,44 @@ private slots:
         QCOMPARE(window.fg2().text(0, 1), QString());
         QCOMPARE(window.fg2().text(6, 4), QString());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The panel's thirteen rows, "Accuratezza" last, fit its design height
+    // at 96 DPI, when it first shows and after a query has filled it.
+    void indexPanelShowsEveryRow()
+    {
+        WindowUnderTest w;
+        w.logIn();
+        TextGridView* panel = w.view("fg2");
+        QVERIFY(panel->isVisible());
+        QString fault = PanelFault(panel);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at start: ") + fault));
+
+        w.setSubjectAnswer(FullPanelAnswer());
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        QCOMPARE(w.window->fg2().text(12, 4), QStringLiteral("110"));
+        fault = PanelFault(panel);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("after a query: ") + fault));
+    }
+
+    // The member reads the panel and never picks from it: no cell takes the
+    // selection colour, yet the keyboard still walks its cells.
+    void indexPanelSelectsNothing()
+    {
+        WindowUnderTest w;
+        w.logIn();
+        w.setSubjectAnswer(FullPanelAnswer());
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        TextGridView* panel = w.view("fg2");
+        QVERIFY(panel->selectionModel()->selectedIndexes().isEmpty());
+
+        ClickCell(panel, 0, 0);
+        QVERIFY(panel->hasFocus());
+        QTest::keyClick(panel, Qt::Key_Down);
+        QTest::keyClick(panel, Qt::Key_Right);
+        QCOMPARE(w.window->fg2().currentRow(), 1);
+        QCOMPARE(w.window->fg2().currentColumn(), 1);
+        QVERIFY(panel->selectionModel()->selectedIndexes().isEmpty());
     }
 
     void skeletonAfterLoginIsFolded()

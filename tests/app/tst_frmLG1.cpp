@@ -1,5 +1,7 @@
 #include "AppSetup.h"
+#include "ElidingLabel.h"
 #include "PedigreeLayout.h"
+#include "ToolTipProbe.h"
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
@@ -99,6 +101,51 @@ private slots:
             const QRect onWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
             QVERIFY2(window.rect().contains(onWindow), name);
         }
+    }
+
+    // A member text longer than lblSocio: the label keeps its design place
+    // and ends the text in "…"; the tooltip and the screen reader give it
+    // whole, as plain text.
+    void longMemberText_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << "Az. Agricola Valfiorita" << false;
+        QTest::newRow("longer than the label")
+            << "Az. Agricola Monteverde di Ferrari Anna (socio dimostrativo)" << true;
+        QTest::newRow("markup is text") << "<b>Az. Agricola Belvedere di Rossi Giovanni" << true;
+    }
+
+    void longMemberText()
+    {
+        QFETCH(QString, member);
+        QFETCH(bool, cut);
+
+        WindowUnderTest w;
+        w.setLoginAnswer(QStringLiteral("UTE;") + member + QStringLiteral("<br>EOF<br>"));
+        w.logIn();
+        auto* label = w.control<ElidingLabel>("lblSocio");
+        QVERIFY(label);
+        QCOMPARE(label->text(), member);
+        QCOMPARE(label->geometry(), Pixels(9480, 600, 5415, 375));
+        QCOMPARE(label->isElided(), cut);
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), member);
+        QCOMPARE(ToolTipProbe::RestPointer(label, label->rect().center()),
+                 cut ? member : QString());
+
+        // What it paints stays inside the label, "…" included: nothing is
+        // drawn in its last pixels, where a cut glyph would show.
+        QImage shown(label->size(), QImage::Format_ARGB32);
+        shown.fill(Qt::white);
+        label->render(&shown);
+        const QRgb text = label->palette().color(QPalette::WindowText).rgb();
+        int rightmost = -1;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == text)
+                    rightmost = std::max(rightmost, x);
+        QVERIFY(rightmost > 0);
+        QVERIFY2(rightmost < shown.width() - 2, qPrintable(QString::number(rightmost)));
     }
 
     void controlsAtDesignPlaces_data()

@@ -2,16 +2,14 @@
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
+#include "ToolTipProbe.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
-#include <QToolTip>
 
 namespace {
 
@@ -78,38 +76,6 @@ struct Recorder
         });
     }
 };
-
-// The tooltip on screen as the member reads it, or a null string when none
-// is shown.
-QString ShownToolTip()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QTipLabel") && widget->isVisible()) {
-            QTextDocument shown;
-            shown.setHtml(QToolTip::text());
-            return shown.toPlainText();
-        }
-    }
-    return QString();
-}
-
-// A hidden tooltip lingers a moment before it goes; the next case must not
-// see it.
-void DropToolTip()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QTipLabel"))
-            delete widget;
-    }
-}
-
-// Asks the widget for its tooltip at pos, as the pointer resting there does.
-void RestPointer(QWidget* widget, const QPoint& pos)
-{
-    DropToolTip();
-    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
-    QApplication::sendEvent(widget, &help);
-}
 
 } // namespace
 
@@ -382,15 +348,13 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip()
     Fixture f;
     f.grid.setText(row, column, text);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-    if (row == 0) {
-        QHeaderView* header = f.view.header();
-        RestPointer(header->viewport(),
-                    QPoint(header->sectionViewportPosition(column) + 3, header->height() / 2));
-    } else {
-        RestPointer(f.view.viewport(), f.centre(row, column));
-    }
-    QCOMPARE(ShownToolTip(), tooltip);
-    DropToolTip();
+    QHeaderView* header = f.view.header();
+    const QString shown =
+        row == 0 ? ToolTipProbe::RestPointer(
+                       header->viewport(),
+                       QPoint(header->sectionViewportPosition(column) + 3, header->height() / 2))
+                 : ToolTipProbe::RestPointer(f.view.viewport(), f.centre(row, column));
+    QCOMPARE(shown, tooltip);
 }
 
 // The owned grid's title row: "Matricola" over an update note wider than the
@@ -418,9 +382,10 @@ void tst_TextGridView::titleRowTakesItsHeightAndWraps()
     QCOMPARE(header->shownText(3, &cut),
              QStringLiteral("Matricola\n(aggiornamento\nal:31-05-2016)"));
     QVERIFY(!cut);
-    RestPointer(header->viewport(),
-                QPoint(header->sectionViewportPosition(3) + 3, header->height() / 2));
-    QCOMPARE(ShownToolTip(), QString());
+    QCOMPARE(
+        ToolTipProbe::RestPointer(header->viewport(), QPoint(header->sectionViewportPosition(3) + 3,
+                                                             header->height() / 2)),
+        QString());
 
     f.grid.setFixedRowHeight(-1);
     QVERIFY(header->height() < tall);

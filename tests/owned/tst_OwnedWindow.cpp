@@ -2,6 +2,7 @@
 // window with real clicks and keys against a loopback server. Modal boxes and
 // the save dialog are real; a driver answers them as a user would.
 #include "AppSetup.h"
+#include "GridHeaderView.h"
 #include "LoopbackServer.h"
 #include "ServerEndpoint.h"
 #include "TextGrid.h"
@@ -281,6 +282,15 @@ void tst_OwnedWindow::exampleAnswer()
     for (int column = 0; column < OwnedColumns; ++column)
         QCOMPARE(grid.text(1, column), expected.at(column));
     QCOMPARE(grid.text(0, 0), QStringLiteral("Matricola\r(aggiornamento al:31-05-2016)"));
+    // All of it shows: the note, wider than its column, breaks at its blank
+    // inside the 960 twips the layout gives the title row.
+    auto* header = qobject_cast<GridHeaderView*>(control<TextGridView>("fgSogProp")->header());
+    QVERIFY(header);
+    QCOMPARE(header->height(), pixels(0, 960).height());
+    bool cut = true;
+    QCOMPARE(header->shownText(0, &cut),
+             QStringLiteral("Matricola\n(aggiornamento\nal:31-05-2016)"));
+    QVERIFY(!cut);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // What went over the wire.
