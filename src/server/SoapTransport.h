@@ -19,11 +19,12 @@ public:
     // The fixed request envelope that both queries send.
     static QString RequestEnvelope();
     // The body that goes on the wire: the envelope loaded into an XML
-    // document and serialised again.
+    // document and serialised again (the fixed request from its known bytes,
+    // with its attributes in their written order).
     static QByteArray SerializeEnvelope(const QString& envelope);
     // The text between the first "Result>" and the first "</" of the answer,
     // the whole answer when either is missing, or an error text.
-    static QString CutResult(const QString& answer);
+    static QString CutResult(QString answer);
     // The answer's bytes as text: the charset of the Content-Type header, else
     // UTF-8 where valid, else Windows-1252.
     static QString DecodeBody(const QByteArray& body, const QByteArray& contentType);

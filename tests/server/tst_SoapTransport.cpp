@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "SoapTransport.h"
 
+#include <QDomDocument>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -43,11 +44,47 @@ private slots:
     void decodesByCharset();
     void sendsHeadersAndMethod();
     void bodyIsTheEnvelopeAsXml();
+    void envelopeIsWhatTheDocumentWrites_data();
+    void envelopeIsWhatTheDocumentWrites();
     void refusedConnectionGivesErrorText();
     void silentServerGivesErrorText_data();
     void silentServerGivesErrorText();
     void invalidUrlIsNotSent();
 };
+
+// The fixed request is sent from known bytes, other envelopes through the
+// document. Either way the bytes are the document's writing of the envelope;
+// the document keeps attributes in a hash, so their order is compared by
+// reading both into documents of this process.
+void TestSoapTransport::envelopeIsWhatTheDocumentWrites_data()
+{
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<bool>("wellFormed");
+    const QString fixed = SoapTransport::RequestEnvelope();
+    QTest::newRow("fixed request") << fixed << true;
+    QTest::newRow("other envelope")
+        << QString(fixed).replace(QStringLiteral(">10<"), QStringLiteral(">20<")) << true;
+    QTest::newRow("not XML") << fixed.left(fixed.size() - 3) << false;
+}
+
+void TestSoapTransport::envelopeIsWhatTheDocumentWrites()
+{
+    QFETCH(QString, envelope);
+    QFETCH(bool, wellFormed);
+
+    const QByteArray sent = SoapTransport::SerializeEnvelope(envelope);
+    QDomDocument written;
+    QCOMPARE(written.setContent(envelope, false), wellFormed);
+    if (!wellFormed) {
+        QVERIFY(sent.isEmpty());
+        return;
+    }
+    QDomDocument reread;
+    QVERIFY(reread.setContent(sent, false));
+    QCOMPARE(reread.toByteArray(-1), written.toByteArray(-1));
+    QVERIFY(sent.startsWith("<?xml version='1.0' encoding='utf-8'?>\n<soap:Envelope "));
+    QCOMPARE(SoapTransport::SerializeEnvelope(envelope).size(), sent.size());
+}
 
 void TestSoapTransport::cutsTheAnswer_data()
 {
