@@ -45,6 +45,15 @@ void InstallFontSubstitutes()
 
     if (!HasFamily(QStringLiteral("Verdana")))
         QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+}
+
+void InstallOwnedGridFaces()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+
     if (!HasFamily(QStringLiteral("Tahoma"))) {
         for (const char* file : WineTahomaFiles) {
             if (QFile::exists(QString::fromLatin1(file)))

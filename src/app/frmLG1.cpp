@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -64,7 +65,19 @@ QFont DesignFont(const char* family, qreal points, unsigned style = Regular)
     font.setBold(style & Bold);
     font.setItalic(style & Italic);
     font.setUnderline(style & Underline);
+    // Italian needs no shaping engine: leaving it out spares the font tables
+    // it copies and its code, the better part of a megabyte.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+// Our images are PNG files and Qt reads PNG itself. Left to guess, the reader
+// would load every image format plugin to ask whether it knows the file.
+QPixmap ResourcePng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
@@ -117,7 +130,7 @@ frmLG1::frmLG1(const ServerEndpoint& endpoint, QWidget* parent)
 
     setObjectName(QStringLiteral("frmLG1"));
     setWindowTitle(QStringLiteral("Brenvale Consultazione Libro Genealogico"));
-    setWindowIcon(QIcon(QStringLiteral(":/brenvale/icon.png")));
+    setWindowIcon(QIcon(ResourcePng(QStringLiteral(":/brenvale/icon.png"))));
     setFont(DesignFont("Verdana", 9.75));
 
     m_fg.setObjectName(QStringLiteral("fg"));
@@ -183,7 +196,7 @@ void frmLG1::createControls()
 
     // --- emblem ------------------------------------------------------------
     m_Picture1 = MakeLabel(this, "Picture1", QString(), font());
-    m_Picture1->setPixmap(QPixmap(QStringLiteral(":/brenvale/emblem.png")));
+    m_Picture1->setPixmap(ResourcePng(QStringLiteral(":/brenvale/emblem.png")));
     m_Picture1->setAlignment(Qt::AlignCenter);
     m_Picture1->setAutoFillBackground(true);
     SetColor(m_Picture1, QPalette::Window, QColor(255, 255, 255));
@@ -471,6 +484,10 @@ void frmLG1::cmdElbSoggInProp_Click()
     const QString answer = PostSoapRequest(url, QString::fromLatin1(SubjectQuery::Action),
                                            SoapTransport::RequestEnvelope());
     const qsizetype count = OwnedQuery::ApplyAnswer(answer, m_fgSogProp, *this);
+    // The grid's face is registered once it has animals to show, before the
+    // grid lays them out: a member without animals never pays for it.
+    if (count > 0)
+        AppSetup::InstallOwnedGridFaces();
     if (count == 0)
         m_SSTab1->setCurrentIndex(SearchTab);
 }

@@ -38,10 +38,11 @@ void GridHeaderView::setRowHeight(int pixels)
 
 QSize GridHeaderView::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
+    // A row of given height needs no measuring of its titles (which Qt does
+    // in bold, loading the bold face of the grid's font just for that).
     if (m_rowHeight > 0)
-        size.setHeight(m_rowHeight);
-    return size;
+        return QSize(length(), m_rowHeight);
+    return QHeaderView::sizeHint();
 }
 
 QRect GridHeaderView::sectionRect(int logicalIndex) const

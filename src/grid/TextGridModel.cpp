@@ -342,8 +342,13 @@ const TextGridCell* TextGridModel::cell(int row, int column) const
 TextGridCell* TextGridModel::writableCell(int row, int column)
 {
     std::vector<TextGridCell>& cells = m_rows[row]->cells;
-    if (column >= static_cast<int>(cells.size()))
-        cells.resize(column + 1);
+    if (column >= static_cast<int>(cells.size())) {
+        // A row that grows is being filled across: room for all its cells at
+        // once, instead of the vector doubling cell by cell to sixteen for a
+        // row of nine (a thousand rows of a pedigree).
+        cells.reserve(std::max<std::size_t>(std::size_t(m_columns), std::size_t(column) + 1));
+        cells.resize(std::size_t(column) + 1);
+    }
     return &cells[column];
 }
 

@@ -176,6 +176,10 @@ void TextGridView::applyAppearance()
     auto flag = [&](GridSetting s) { return g.setting(s).toBool(); };
 
     QFont f = QApplication::font(this);
+    // Short texts of simple scripts need no shaping engine (scripts that do
+    // are shaped all the same); leaving it out spares the font tables it
+    // copies and its code.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     if (!g.fontFamily().isEmpty())
         f.setFamily(g.fontFamily());
     if (g.fontPointSize() > 0)
