@@ -7,9 +7,9 @@
 #include "GridUpdatePause.h"
 #include "Library.h"
 #include "LibraryUi.h"
+#include "LoginFrameStyle.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
-#include "PasswordMaskStyle.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
 #include "QueryUrl.h"
@@ -168,6 +168,9 @@ void frmLG1::createControls()
     m_frame1Login->setObjectName(QStringLiteral("frame1Login"));
     // It hides the contact lines beneath it until the member is accepted.
     m_frame1Login->setAutoFillBackground(true);
+    auto* loginStyle = new LoginFrameStyle;
+    loginStyle->setParent(m_frame1Login);
+    m_frame1Login->setStyle(loginStyle);
     Place(m_frame1Login, 1800, 120, 4575, 1575);
 
     const QFont loginFont = DesignFont("Verdana", 12, Bold);
@@ -175,9 +178,7 @@ void frmLG1::createControls()
     Place(m_txtUser, 1680, 0, 2655, 390);
     m_txtPass = MakeTextBox(m_frame1Login, "txtPass", loginFont, 10);
     m_txtPass->setEchoMode(QLineEdit::Password);
-    auto* mask = new PasswordMaskStyle;
-    mask->setParent(m_txtPass);
-    m_txtPass->setStyle(mask);
+    m_txtPass->setStyle(loginStyle);
     SetColor(m_txtPass, QPalette::Base, QColor(255, 255, 255));
     Place(m_txtPass, 1680, 480, 2655, 390);
     m_cmdElbSoggInProp =
