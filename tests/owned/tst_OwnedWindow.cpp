@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +285,10 @@ void tst_OwnedWindow::exampleAnswer()
     QCOMPARE(grid.text(0, 0), QStringLiteral("Matricola\r(aggiornamento al:31-05-2016)"));
     // All of it shows: the note, wider than its column, breaks at its blank
     // inside the 960 twips the layout gives the title row.
+    // The animals show in the Tahoma look-alike, registered for them now.
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        QCOMPARE(QFontInfo(control<TextGridView>("fgSogProp")->font()).family(),
+                 QStringLiteral("Tahoma"));
     auto* header = qobject_cast<GridHeaderView*>(control<TextGridView>("fgSogProp")->header());
     QVERIFY(header);
     QCOMPARE(header->height(), pixels(0, 960).height());
