@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTextStream>
 #include <QUrl>
 
 namespace {
@@ -64,29 +65,6 @@ bool IsHttpStatusError(QNetworkReply::NetworkError error)
     return (code >= 201 && code < 300) || (code >= 401 && code < 500);
 }
 
-// RequestEnvelope() as the document writes it: the declaration on a line of
-// its own, then the elements without the line breaks between them, empty
-// elements closed in place, attributes in the order they are written.
-const char SerializedRequest[] =
-    "<?xml version='1.0' encoding='utf-8'?>\n"
-    R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
-    R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
-    R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)"
-    "<soap:Body>"
-    R"(<getcustomersv2 xmlns="urn:wsquorlin:wsquorlin">)"
-    R"(<AccessID xmlns="">QMxvRt$72</AccessID>)"
-    R"(<FilterCustomerCode xmlns=""/>)"
-    R"(<FilterGroupCode xmlns=""/>)"
-    R"(<FilterCustCodeExt xmlns=""/>)"
-    R"(<FilterCustCodeExtType xmlns=""/>)"
-    R"(<FilterFirstName xmlns=""/>)"
-    R"(<FilterLastName xmlns=""/>)"
-    R"(<FilterZipCode xmlns=""/>)"
-    R"(<FilterCity xmlns=""/>)"
-    R"(<FilterDateOfBirth xmlns="">0001-01-01</FilterDateOfBirth>)"
-    R"(<MaxRows xmlns="">10</MaxRows>)"
-    "</getcustomersv2></soap:Body></soap:Envelope>";
-
 } // namespace
 
 SoapTransport::SoapTransport(int idleTimeoutMs) : m_idleTimeoutMs(idleTimeoutMs) {}
@@ -126,20 +104,21 @@ QString SoapTransport::RequestEnvelope()
 
 QByteArray SoapTransport::SerializeEnvelope(const QString& envelope)
 {
-    // Every query sends the fixed request, whose bytes are known: a document
-    // built for it would bring the XML and pattern-matching code (half a
-    // megabyte of memory) into a process that needs it for nothing else. A
-    // test holds the bytes to the document's own writing of the envelope.
-    static const QString fixedRequest = RequestEnvelope();
-    if (envelope == fixedRequest)
-        return QByteArray(SerializedRequest, sizeof(SerializedRequest) - 1);
-
     // Loaded without namespace processing so that every xmlns declaration
     // stays an attribute and is written back exactly where it stood.
     QDomDocument document;
     if (!document.setContent(envelope, false))
         return {};
-    return document.toByteArray(-1);
+    // The declaration is written for the stream's encoding: taking it from
+    // the document would make Qt parse the old declaration with a regular
+    // expression, which pulls half a megabyte of pattern code into every
+    // query for nothing.
+    QByteArray body;
+    QTextStream stream(&body);
+    stream.setEncoding(QStringConverter::Utf8);
+    document.save(stream, -1, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    return body;
 }
 
 QString SoapTransport::CutResult(QString answer)

@@ -19,8 +19,7 @@ public:
     // The fixed request envelope that both queries send.
     static QString RequestEnvelope();
     // The body that goes on the wire: the envelope loaded into an XML
-    // document and serialised again (the fixed request from its known bytes,
-    // with its attributes in their written order).
+    // document and serialised again.
     static QByteArray SerializeEnvelope(const QString& envelope);
     // The text between the first "Result>" and the first "</" of the answer,
     // the whole answer when either is missing, or an error text.

@@ -52,8 +52,7 @@ private slots:
     void invalidUrlIsNotSent();
 };
 
-// The fixed request is sent from known bytes, other envelopes through the
-// document. Either way the bytes are the document's writing of the envelope;
+// Whatever the envelope, the bytes sent are the document's writing of it;
 // the document keeps attributes in a hash, so their order is compared by
 // reading both into documents of this process.
 void TestSoapTransport::envelopeIsWhatTheDocumentWrites_data()
@@ -81,8 +80,14 @@ void TestSoapTransport::envelopeIsWhatTheDocumentWrites()
     }
     QDomDocument reread;
     QVERIFY(reread.setContent(sent, false));
-    QCOMPARE(reread.toByteArray(-1), written.toByteArray(-1));
-    QVERIFY(sent.startsWith("<?xml version='1.0' encoding='utf-8'?>\n<soap:Envelope "));
+    // The declaration names the encoding in its own spelling; the rest must
+    // be the same document.
+    const auto afterDeclaration = [](const QDomDocument& document) {
+        const QByteArray text = document.toByteArray(-1);
+        return text.mid(text.indexOf("?>") + 2);
+    };
+    QCOMPARE(afterDeclaration(reread), afterDeclaration(written));
+    QVERIFY(sent.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soap:Envelope "));
     QCOMPARE(SoapTransport::SerializeEnvelope(envelope).size(), sent.size());
 }
 
