@@ -6,6 +6,7 @@
 #include "HerdBookGenerator.h"
 #include "HerdBookTestSupport.h"
 #include "ModalDriver.h"
+#include "RequireControl.h"
 #include "ServerEndpoint.h"
 #include "SqliteDatabase.h"
 #include "TextGrid.h"
@@ -147,10 +148,7 @@ private:
     template <typename T>
     T* control(const char* name) const
     {
-        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("the window has no control %s", name);
-        return found;
+        return RequireControl<T>(m_window.get(), name);
     }
 
     QTemporaryDir m_dir;

@@ -4,13 +4,14 @@
 #include "AppSetup.h"
 #include "GridHeaderView.h"
 #include "LoopbackServer.h"
+#include "ModalDriver.h"
+#include "RequireControl.h"
 #include "ServerEndpoint.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
+#include "WorkbookReadBack.h"
 #include "frmLG1.h"
-
-#include <freexl.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -22,14 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -39,123 +37,6 @@ constexpr int OwnedColumns = 14;
 const QString ExampleAnswer =
     QStringLiteral("UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>"
                    "SOG;IT001234567890;F;PN;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>");
-
-struct BoxSeen
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    int shownLines = 0; // lines of text as the box lays them out
-};
-
-QString plainText(const QString& text)
-{
-    QString t = text;
-    return t.remove(QLatin1Char('&'));
-}
-
-// Reads what a message box shows and closes it with a real click on its
-// first button.
-BoxSeen readAndCloseBox(QWidget* widget)
-{
-    BoxSeen seen;
-    auto* box = qobject_cast<QMessageBox*>(widget);
-    if (!box) {
-        seen.title = QStringLiteral("not a message box: ") + widget->metaObject()->className();
-        widget->close();
-        return seen;
-    }
-    seen.title = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        seen.shownLines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
-    for (QAbstractButton* button : box->buttons())
-        seen.buttons << plainText(button->text());
-    QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
-    return seen;
-}
-
-// Hands each modal widget that comes up, in order, to the next action. A
-// modal widget that no action expects is recorded and closed, so a test never
-// hangs on a box it did not foresee.
-class ModalDriver final : public QObject
-{
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    explicit ModalDriver(QList<Action> actions = {}) : m_actions(std::move(actions))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
-        m_timer.start(10);
-    }
-
-    // Every modal widget beyond the expected ones, as message boxes.
-    QList<BoxSeen> unexpected;
-    int handled() const { return m_next; }
-
-private:
-    void poll()
-    {
-        QWidget* widget = QApplication::activeModalWidget();
-        if (!widget || widget == m_current || !widget->isVisible())
-            return;
-        m_current = widget;
-        if (m_next < m_actions.size())
-            m_actions.at(m_next++)(widget);
-        else
-            unexpected << readAndCloseBox(widget);
-    }
-
-    QList<Action> m_actions;
-    int m_next = 0;
-    QPointer<QWidget> m_current;
-    QTimer m_timer;
-};
-
-// A cell of the sheet as text: numbers as the grid wrote them, dates back in
-// the dd-mm-yyyy form the grid shows.
-QString sheetCell(const void* handle, unsigned row, unsigned short column)
-{
-    FreeXL_CellValue cell;
-    if (freexl_get_cell_value(handle, row, column, &cell) != FREEXL_OK)
-        return QStringLiteral("<unreadable>");
-    switch (cell.type) {
-    case FREEXL_CELL_NULL:
-        return QString();
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return QString::number(cell.value.double_value, 'g', 15);
-    case FREEXL_CELL_DATE:
-        return QDate::fromString(QString::fromUtf8(cell.value.text_value), Qt::ISODate)
-            .toString(QStringLiteral("dd-MM-yyyy"));
-    default:
-        return QString::fromUtf8(cell.value.text_value);
-    }
-}
-
-// The sheet's cells, row by row; an empty list when the file is no workbook.
-QList<QStringList> readWorkbook(const QString& fileName)
-{
-    const void* handle = nullptr;
-    QList<QStringList> rows;
-    if (freexl_open(QFile::encodeName(fileName).constData(), &handle) == FREEXL_OK &&
-        freexl_select_active_worksheet(handle, 0) == FREEXL_OK) {
-        unsigned rowCount = 0;
-        unsigned short columnCount = 0;
-        freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
-        for (unsigned row = 0; row < rowCount; ++row) {
-            QStringList cells;
-            for (unsigned short column = 0; column < columnCount; ++column)
-                cells << sheetCell(handle, row, column);
-            rows << cells;
-        }
-    }
-    freexl_close(handle);
-    return rows;
-}
 
 QByteArray readFile(const QString& fileName)
 {
@@ -192,10 +73,7 @@ private:
     template <typename T>
     T* control(const char* name) const
     {
-        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("the window has no control %s", name);
-        return found;
+        return RequireControl<T>(m_window.get(), name);
     }
     QSize pixels(int widthTwips, int heightTwips) const;
 
@@ -386,7 +264,7 @@ void tst_OwnedWindow::answers()
 
     // Every box was the rejected-login warning, shown once per record.
     QCOMPARE(driver.unexpected.size(), warnings);
-    for (const BoxSeen& box : driver.unexpected) {
+    for (const MessageBoxSeen& box : driver.unexpected) {
         QCOMPARE(box.text, QStringLiteral("Utente/Password non valido !!!"));
         QCOMPARE(box.title, QStringLiteral("Brenvale "));
         QCOMPARE(box.icon, QMessageBox::Warning);
@@ -563,7 +441,7 @@ void tst_OwnedWindow::exportList()
         }
         dialog.proposed = nameEdit->text();
         for (QAbstractButton* button : buttons->buttons())
-            dialog.buttons << plainText(button->text());
+            dialog.buttons << ShownCaption(button);
         if (typed.isEmpty()) {
             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
             return;
@@ -585,8 +463,8 @@ void tst_OwnedWindow::exportList()
         if (!dialog.accepted) // the dialog refused the name: give up
             dlg->reject();
     };
-    BoxSeen confirmation;
-    ModalDriver driver({fillDialog, [&](QWidget* w) { confirmation = readAndCloseBox(w); }});
+    MessageBoxSeen confirmation;
+    ModalDriver driver({fillDialog, [&](QWidget* w) { confirmation = ReadAndCloseMessageBox(w); }});
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
 
     // The dialog as the member sees it, in Italian.
@@ -633,7 +511,7 @@ void tst_OwnedWindow::exportList()
 
     // The workbook holds the grid's rows in grid order, cell by cell.
     const TextGrid& grid = m_window->fgSogProp();
-    const Rows sheet = readWorkbook(savedAs);
+    const Rows sheet = ReadWorkbookCells(savedAs);
     QCOMPARE(sheet.size(), grid.rowCount());
     for (int row = 0; row < grid.rowCount(); ++row) {
         QStringList expected;

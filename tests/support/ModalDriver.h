@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,7 +19,15 @@ struct MessageBoxSeen
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons; // captions as shown, without their mnemonic '&'
+    int shownLines = 0;  // lines of text as the box lays them out
 };
+
+// A button's caption as the user reads it.
+inline QString ShownCaption(const QAbstractButton* button)
+{
+    return button->text().remove(QLatin1Char('&'));
+}
 
 // Reads a message box and closes it with a real click on its first button;
 // any other modal widget is just closed.
@@ -34,6 +43,10 @@ inline MessageBoxSeen ReadAndCloseMessageBox(QWidget* widget)
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.icon = box->icon();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        seen.shownLines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+    for (const QAbstractButton* button : box->buttons())
+        seen.buttons << ShownCaption(button);
     QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
     return seen;
 }
