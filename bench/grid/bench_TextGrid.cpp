@@ -10,6 +10,7 @@
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <QApplication>
 #include <QDate>
@@ -326,11 +327,5 @@ BENCHMARK(BM_SaveOwned_CsvQFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

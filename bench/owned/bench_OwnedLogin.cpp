@@ -6,6 +6,7 @@
 #include "QueryUrl.h"
 #include "ServerEndpoint.h"
 #include "SoapTransport.h"
+#include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
 
 #include <QApplication>
@@ -168,11 +169,5 @@ BENCHMARK(BM_PeerPlainTable)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "ServerEndpoint.h"
 #include "SoapTransport.h"
 #include "Twips.h"
+#include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
 
 #include <benchmark/benchmark.h>
@@ -144,15 +145,5 @@ BENCHMARK(BM_SubjectQueryPeer)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
