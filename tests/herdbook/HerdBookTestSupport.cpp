@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace herdbook::testing {
 
 std::string requestEnvelope()
@@ -150,6 +153,34 @@ RunningServer::~RunningServer()
 HttpReply RunningServer::post(const std::string& target, const std::string& body) const
 {
     return send(m_port, "POST", target, body);
+}
+
+std::vector<HttpReply> postAllAtOnce(const RunningServer& server,
+                                     const std::vector<std::string>& targets)
+{
+    std::mutex mutex;
+    std::condition_variable go;
+    bool started = false;
+    std::vector<HttpReply> replies(targets.size());
+    std::vector<std::thread> clients;
+    clients.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        clients.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                go.wait(lock, [&] { return started; });
+            }
+            replies[i] = server.post(targets[i]);
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        started = true;
+    }
+    go.notify_all();
+    for (std::thread& client : clients)
+        client.join();
+    return replies;
 }
 
 std::map<int, std::int64_t> walkPedigree(SqliteDatabase& db, std::int64_t subjectId)

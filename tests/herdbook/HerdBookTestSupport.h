@@ -67,6 +67,12 @@ private:
     int m_port = 0;
 };
 
+// Posts every target from its own client thread, the threads held at a gate
+// and released together so the requests are in flight at once; the replies
+// in the order of the targets.
+std::vector<HttpReply> postAllAtOnce(const RunningServer& server,
+                                     const std::vector<std::string>& targets);
+
 // The pedigree found the slow way, one parent at a time: position to animal
 // id, positions 1 to 1023, known animals only.
 std::map<int, std::int64_t> walkPedigree(SqliteDatabase& db, std::int64_t subjectId);

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <set>
 
 using namespace herdbook;
@@ -594,28 +593,10 @@ void HerdBookServerTest::servesFiftyClientsAtOnce()
         animals.emplace_back(s.integer(0), s.text(1));
     QCOMPARE(int(animals.size()), kClients);
 
-    std::mutex mutex;
-    std::condition_variable go;
-    bool started = false;
-    std::vector<HttpReply> replies(kClients);
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                go.wait(lock, [&] { return started; });
-            }
-            replies[i] =
-                m_server->post(queryTarget(kSubject, animals[i].second, "demo", "brenvale1"));
-        });
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        started = true;
-    }
-    go.notify_all();
-    for (auto& t : clients)
-        t.join();
+    std::vector<std::string> targets;
+    for (const auto& animal : animals)
+        targets.push_back(queryTarget(kSubject, animal.second, "demo", "brenvale1"));
+    const std::vector<HttpReply> replies = postAllAtOnce(*m_server, targets);
 
     for (int i = 0; i < kClients; ++i) {
         QCOMPARE(replies[i].status, 200);

@@ -12,11 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace herdbook;
@@ -161,27 +158,10 @@ void tst_ServerRobustness::hundredClientsGetTheirOwnAnswers()
     QCOMPARE(cutResult(kinds[1].expected), std::string("ERRUTE<br>EOF<br>"));
 
     constexpr int kClients = 100;
-    std::mutex mutex;
-    std::condition_variable go;
-    bool started = false;
-    std::vector<HttpReply> replies(kClients);
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                go.wait(lock, [&] { return started; });
-            }
-            replies[std::size_t(i)] = m_server->post(kinds[std::size_t(i) % kinds.size()].target);
-        });
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        started = true;
-    }
-    go.notify_all();
-    for (std::thread& client : clients)
-        client.join();
+    std::vector<std::string> targets;
+    for (int i = 0; i < kClients; ++i)
+        targets.push_back(kinds[std::size_t(i) % kinds.size()].target);
+    const std::vector<HttpReply> replies = postAllAtOnce(*m_server, targets);
 
     for (int i = 0; i < kClients; ++i) {
         const HttpReply& reply = replies[std::size_t(i)];
