@@ -42,11 +42,13 @@ finish() {
     banner "Summary"
     cat "$SUMMARY"
     printf '  %-34s %s\n' "total" "$(elapsed "$START")"
+    passed=$(grep -c ' passed' "$SUMMARY" || true)
+    failed=$(grep -c ' FAILED' "$SUMMARY" || true)
     if [ "$FAILED" -ne 0 ]; then
-        printf 'FAILED\n'
+        printf 'stages: %d passed, %d failed\n' "$passed" "$failed"
         exit 1
     fi
-    printf 'ALL PASSED\n'
+    printf 'stages: %d passed, %d failed\n' "$passed" "$failed"
     exit 0
 }
 
