@@ -44,12 +44,9 @@ finish() {
     printf '  %-34s %s\n' "total" "$(elapsed "$START")"
     passed=$(grep -c ' passed' "$SUMMARY" || true)
     failed=$(grep -c ' FAILED' "$SUMMARY" || true)
-    if [ "$FAILED" -ne 0 ]; then
-        printf 'stages: %d passed, %d failed\n' "$passed" "$failed"
-        exit 1
-    fi
     printf 'stages: %d passed, %d failed\n' "$passed" "$failed"
-    exit 0
+    [ "$FAILED" -eq 0 ]
+    exit
 }
 
 # --- 1. the build and the test suite ---------------------------------------
