@@ -284,7 +284,16 @@ void frmLG1::createControls()
     SetColor(m_lblSocio, QPalette::WindowText, QColor(0, 0, 255));
     Place(m_lblSocio, 9480, 600, 5415, 375);
 
-    // The login frame lies over the contact lines while it is shown.
+    // A label lies beneath every button, box, grid and tab control it
+    // overlaps, whatever the order of creation, so that those take every
+    // click on their visible area (lblDtAgg runs under "Export in excel...",
+    // Label1 over txtMatri1). The login frame, no label, lies over the
+    // contact lines while it is shown: it hides them.
+    for (QWidget* container : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame1Login),
+                               searchPage, ownedPage}) {
+        for (QLabel* label : container->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            label->lower();
+    }
     m_frame1Login->raise();
 
     // The pages' offset inside the tab control is known once it lays out.

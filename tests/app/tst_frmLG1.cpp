@@ -1,10 +1,13 @@
 #include "AppSetup.h"
 #include "ElidingLabel.h"
+#include "ModalDriver.h"
 #include "PedigreeLayout.h"
 #include "ToolTipProbe.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +31,48 @@ private:
     {
         const auto px = [](int twips) { return qRound(twips / 15.0); };
         return QRect(QPoint(px(left), px(top)), QPoint(px(left + width) - 1, px(top + height) - 1));
+    }
+
+    // What a click in the window does where it lands.
+    enum class Reaction
+    {
+        Focus,      // the control takes the keyboard
+        Query,      // the control's query goes to the server
+        SaveDialog, // the export's save dialog opens
+        TabShown,   // the tab clicked becomes the current one
+    };
+
+    // The window as a member finds it, active: at its login size ("login"),
+    // or logged in with one animal of their own and the named tab shown.
+    static bool OpenInState(WindowUnderTest& w, const QString& state)
+    {
+        w.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.window.get()))
+            return false;
+        if (state == QLatin1String("login"))
+            return true;
+        w.setLoginAnswer(QStringLiteral(
+            "UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>"
+            "SOG;IT001234567890;F;PR;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>"));
+        w.logIn();
+        w.control<QTabWidget>("SSTab1")->setCurrentIndex(
+            state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab);
+        return w.control("frame1Login")->isHidden();
+    }
+
+    // True when a widget is the control or a part of it.
+    static bool Within(const QWidget* widget, const QWidget* control)
+    {
+        return widget && (widget == control || control->isAncestorOf(widget));
+    }
+
+    static QString Name(const QWidget* widget)
+    {
+        if (!widget)
+            return QStringLiteral("(nothing)");
+        return widget->objectName().isEmpty()
+                   ? QString::fromLatin1(widget->metaObject()->className())
+                   : widget->objectName();
     }
 
     static QString FocusName()
@@ -101,6 +146,169 @@ private slots:
             const QRect onWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
             QVERIFY2(window.rect().contains(onWindow), name);
         }
+    }
+
+    // Where a member clicks. In each state of the window (the login size,
+    // then logged in on each tab), the point at the centre of every control
+    // a member clicks belongs to that control, and a click sent to the
+    // window there does what the control is for. A control that a later
+    // change adds to the window joins this table with a row.
+    void everyControlTakesItsClick_data()
+    {
+        QTest::addColumn<QString>("state");   // "login", or the tab shown: "search", "owned"
+        QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
+        QTest::addColumn<int>("reaction");
+        QTest::addColumn<QString>("detail"); // Query: the script the click asks
+
+        const auto row = [](const char* state, const char* control, Reaction reaction,
+                            const char* detail = "") {
+            QTest::addRow("%s: %s", state, control)
+                << QString::fromLatin1(state) << QString::fromLatin1(control) << int(reaction)
+                << QString::fromLatin1(detail);
+        };
+        row("login", "txtUser", Reaction::Focus);
+        row("login", "txtPass", Reaction::Focus);
+        row("login", "cmdElbSoggInProp", Reaction::Query, "/_lg1024p.php");
+        row("search", "tab 1", Reaction::TabShown);
+        row("search", "txtMatri1", Reaction::Focus);
+        row("search", "txtMatri2", Reaction::Focus);
+        row("search", "cmdELB", Reaction::Query, "/_lg1024.php");
+        row("search", "fg", Reaction::Focus);
+        row("search", "fg2", Reaction::Focus);
+        row("owned", "tab 0", Reaction::TabShown);
+        row("owned", "Command3", Reaction::SaveDialog);
+        row("owned", "fgSogProp", Reaction::Focus);
+    }
+
+    void everyControlTakesItsClick()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, control);
+        QFETCH(int, reaction);
+        QFETCH(QString, detail);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        frmLG1& window = *w.window;
+        auto* tabs = w.control<QTabWidget>("SSTab1");
+
+        QWidget* target = nullptr;
+        QRect area; // in the window's coordinates
+        int tab = -1;
+        if (control.startsWith(QLatin1String("tab "))) {
+            tab = control.mid(4).toInt();
+            target = tabs->tabBar();
+            area = tabs->tabBar()->tabRect(tab).translated(target->mapTo(&window, QPoint(0, 0)));
+        } else {
+            target = window.findChild<QWidget*>(control);
+            QVERIFY(target);
+            area = QRect(target->mapTo(&window, QPoint(0, 0)), target->size());
+        }
+        QVERIFY(target->isVisible());
+        const QPoint centre = area.center();
+        QVERIFY(window.rect().contains(centre));
+        QWidget* hit = window.childAt(centre);
+        QVERIFY2(Within(hit, target), qPrintable(QStringLiteral("%1 lies over it").arg(Name(hit))));
+
+        // Nothing of what the click should do has happened before it.
+        window.setFocus();
+        QVERIFY(!Within(QApplication::focusWidget(), target));
+        QVERIFY(tab < 0 || tabs->currentIndex() != tab);
+        w.server().clearRequests();
+
+        bool dialogOpened = false;
+        ModalDriver driver({[&dialogOpened](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            dialogOpened = dialog && dialog->objectName() == QLatin1String("dlg");
+            if (dialog)
+                dialog->reject();
+            else
+                widget->close();
+        }});
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+
+        switch (Reaction(reaction)) {
+        case Reaction::Focus:
+            QVERIFY2(Within(QApplication::focusWidget(), target),
+                     qPrintable(Name(QApplication::focusWidget())));
+            QCOMPARE(driver.handled(), 0);
+            break;
+        case Reaction::Query: {
+            const auto requests = w.server().requests();
+            QCOMPARE(requests.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(requests.front().path), detail);
+            QCOMPARE(driver.handled(), 0);
+            break;
+        }
+        case Reaction::SaveDialog:
+            QTRY_COMPARE(driver.handled(), 1);
+            QVERIFY(dialogOpened);
+            break;
+        case Reaction::TabShown:
+            QCOMPARE(tabs->currentIndex(), tab);
+            QCOMPARE(driver.handled(), 0);
+            break;
+        }
+        QVERIFY(!driver.timedOut());
+    }
+
+    // Labels lie beneath every button, box, grid and tab they overlap, so
+    // that those take the clicks at every point of what shows of them. The
+    // login frame lies over the contact lines (and hides them) while it is
+    // shown; its boxes and button take the clicks there.
+    void labelsLieBeneathControls_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("login") << "login";
+        QTest::newRow("search") << "search";
+        QTest::newRow("owned") << "owned";
+    }
+
+    void labelsLieBeneathControls()
+    {
+        QFETCH(QString, state);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        frmLG1& window = *w.window;
+        const auto onWindow = [&window](const QWidget* widget) {
+            return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())
+                .intersected(window.rect());
+        };
+        const auto clickable = [](const QWidget* widget) {
+            return qobject_cast<const QAbstractButton*>(widget) ||
+                   qobject_cast<const QLineEdit*>(widget) ||
+                   qobject_cast<const QAbstractItemView*>(widget) ||
+                   qobject_cast<const QTabBar*>(widget) || qobject_cast<const QTabWidget*>(widget);
+        };
+
+        int overlaps = 0;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            for (QWidget* control : window.findChildren<QWidget*>()) {
+                if (!clickable(control) || !control->isVisible() || control->isAncestorOf(label))
+                    continue;
+                const QRect shared = onWindow(label).intersected(onWindow(control));
+                if (shared.isEmpty())
+                    continue;
+                ++overlaps;
+                for (int y = shared.top(); y <= shared.bottom(); ++y) {
+                    for (int x = shared.left(); x <= shared.right(); ++x) {
+                        QWidget* hit = window.childAt(x, y);
+                        if (!Within(hit, control))
+                            QFAIL(qPrintable(QStringLiteral("%1 at (%2, %3) of %4")
+                                                 .arg(Name(hit))
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(control->objectName())));
+                    }
+                }
+            }
+        }
+        // The overlaps the design has: the login boxes over the contact
+        // lines; Label1 and the country box; lblDtAgg and the export button.
+        QVERIFY(overlaps > 0);
     }
 
     // A member text longer than lblSocio: the label keeps its design place
