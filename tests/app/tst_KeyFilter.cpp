@@ -1,4 +1,5 @@
 #include "AppSetup.h"
+#include "ModalDriver.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 // The identifier fields as a member types into them: real key events on the
 // real window, under a locale that writes 1,1 or one that writes 1.1.
@@ -251,45 +251,75 @@ private slots:
         QCOMPARE(m_number->text(), QStringLiteral("12,34"));
     }
 
-    // Paste from the context menu goes through the same filter.
-    void contextMenuPasteIsFiltered()
+    // Text pasted with the mouse goes through the same filter as typed text.
+    // The text goes on the clipboard through QClipboard, in the mode the
+    // gesture reads: the context menu's "Incolla" pastes the clipboard, a
+    // middle click the selection. Where the platform has no selection
+    // (offscreen, Windows) the clipboard holds the text instead and a middle
+    // click must paste nothing; under X the selection's text comes in
+    // filtered. Both gestures reach the field through the window, as the
+    // window system delivers them.
+    void mousePasteIsFiltered_data()
     {
+        QTest::addColumn<QString>("gesture"); // "menu" or "middle"
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("context menu") << "menu"
+                                      << "IT 12.5x7"
+                                      << "12,57";
+        QTest::newRow("middle click") << "middle"
+                                      << "4x4"
+                                      << "44";
+    }
+
+    void mousePasteIsFiltered()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+
         QLocale::setDefault(QLocale(QStringLiteral("it")));
-        QGuiApplication::clipboard()->setText(QStringLiteral("IT 12.5x7"));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const bool middle = gesture == QLatin1String("middle");
+        const bool selection = middle && clipboard->supportsSelection();
+        const QClipboard::Mode mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
+        clipboard->setText(pasted, mode);
+        QCOMPARE(clipboard->text(mode), pasted);
+        if (middle && !selection)
+            expected.clear();
         m_number->clear();
         m_number->setFocus();
 
-        bool pasted = false;
-        QTimer::singleShot(0, this, [&pasted] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
-            for (QAction* action : menu->actions()) {
-                if (action->text().startsWith(paste)) {
-                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                      menu->actionGeometry(action).center());
-                    pasted = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
-        // A right click as the window system delivers it.
+        bool pastedFromMenu = false;
+        ModalDriver driver({[&pastedFromMenu](QWidget* widget) {
+                               auto* menu = qobject_cast<QMenu*>(widget);
+                               if (!menu) {
+                                   widget->close();
+                                   return;
+                               }
+                               const QString paste =
+                                   QCoreApplication::translate("QLineEdit", "&Paste");
+                               for (QAction* action : menu->actions()) {
+                                   if (action->text().startsWith(paste)) {
+                                       QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                                         menu->actionGeometry(action).center());
+                                       pastedFromMenu = true;
+                                       return;
+                                   }
+                               }
+                               menu->close();
+                           }},
+                           ModalDriver::Watch::ModalWidgetsAndMenus);
         const QPoint inField = m_number->mapTo(m_window, m_number->rect().center());
-        QTest::mouseClick(m_window->windowHandle(), Qt::RightButton, Qt::NoModifier, inField);
-        QTRY_VERIFY(pasted);
-        QCOMPARE(m_number->text(), QStringLiteral("12,57"));
-    }
-
-    void middleClickPasteIsFiltered()
-    {
-        if (!QGuiApplication::clipboard()->supportsSelection())
-            QSKIP("This platform has no selection to paste with the middle button");
-        QGuiApplication::clipboard()->setText(QStringLiteral("4x4"), QClipboard::Selection);
-        m_number->clear();
-        QTest::mouseClick(m_number, Qt::MiddleButton);
-        QCOMPARE(m_number->text(), QStringLiteral("44"));
+        QTest::mouseClick(m_window->windowHandle(), middle ? Qt::MiddleButton : Qt::RightButton,
+                          Qt::NoModifier, inField);
+        if (!middle)
+            QTRY_VERIFY(pastedFromMenu);
+        QVERIFY(!driver.timedOut());
+        QCOMPARE(driver.handled(), middle ? 0 : 1);
+        QCOMPARE(driver.unexpected.size(), 0);
+        QCOMPARE(m_number->text(), expected);
     }
 
     // The country code takes any character up to two; text put there by

@@ -1,4 +1,5 @@
 #include "LibraryUi.h"
+#include "ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 class TestShowWarning final : public QObject
 {
@@ -49,11 +49,14 @@ void TestShowWarning::showsModalWarning()
         QWidget* parent = nullptr;
     } seen;
 
-    // The box blocks in its own loop; the test closes it with a real click.
-    QTimer::singleShot(0, this, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+    // The box blocks in its own loop; the driver finds it whenever it opens
+    // and closes it with a real click.
+    ModalDriver driver({[&seen](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box) {
+            widget->close();
             return;
+        }
         seen.found = true;
         seen.icon = box->icon();
         seen.title = box->windowTitle();
@@ -70,10 +73,13 @@ void TestShowWarning::showsModalWarning()
             QTest::mouseClick(ok, Qt::LeftButton);
         else
             box->reject();
-    });
+    }});
 
     Library::ShowWarning(message);
 
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(driver.handled(), 1);
+    QCOMPARE(driver.unexpected.size(), 0);
     QVERIFY(seen.found);
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.title, QStringLiteral("Brenvale "));

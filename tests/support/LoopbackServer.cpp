@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <stdexcept>
@@ -19,6 +20,7 @@ struct LoopbackServer::Impl
 {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> loopEnded{false};
     int port = -1;
 
     mutable std::mutex mutex;
@@ -128,11 +130,38 @@ LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>())
         throw std::runtime_error("LoopbackServer: cannot bind 127.0.0.1");
     // The socket already listens, so requests made before the thread runs
     // simply wait in the backlog.
-    impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    impl->thread = std::thread([impl] {
+        impl->server.listen_after_bind();
+        impl->loopEnded = true;
+    });
     // stop() does nothing to a server that has not started its loop yet, so
     // the destructor could otherwise wait forever on a server it never saw run.
-    while (!impl->server.is_running())
+    const bool settled =
+        waitUntil([impl] { return impl->server.is_running() || impl->loopEnded; }, StartBoundMs);
+    if (settled && impl->server.is_running())
+        return;
+    const std::string where = "LoopbackServer on 127.0.0.1:" + std::to_string(impl->port);
+    if (impl->loopEnded) {
+        impl->thread.join();
+        throw std::runtime_error(where + ": the HTTP server stopped before serving");
+    }
+    // Its loop may still start: the thread keeps what it uses, and both are
+    // left to the failing test process.
+    impl->thread.detach();
+    static_cast<void>(m_impl.release());
+    throw std::runtime_error(where + ": the HTTP server did not start within " +
+                             std::to_string(StartBoundMs / 1000) + " s");
+}
+
+bool LoopbackServer::waitUntil(const std::function<bool()>& ready, int boundMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 LoopbackServer::~LoopbackServer()

@@ -29,13 +29,19 @@ public:
         int status = 200;
         std::string contentType = "text/xml; charset=utf-8"; // empty: no Content-Type header
         std::string body;
-        int delayMs = 0;        // wait before answering
-        bool stall = false;     // send the first half of the body, then hang
-        int chunkBytes = 0;     // > 0: send the body in chunks of this size
+        int delayMs = 0;    // wait before answering
+        bool stall = false; // send the first half of the body, then hang
+        int chunkBytes = 0; // > 0: send the body in chunks of this size
     };
 
     using Handler = std::function<Reply(const Request&)>;
 
+    // How long the constructor waits for the server's loop to run before it
+    // gives up with an exception that says so.
+    static constexpr int StartBoundMs = 10000;
+
+    // Throws std::runtime_error when the server cannot bind or does not
+    // start serving within StartBoundMs.
     LoopbackServer();
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -52,6 +58,9 @@ public:
 
     // A SOAP 1.1 response whose result element holds the given text.
     static std::string soapResponse(const std::string& resultText);
+
+    // Polls ready until it holds, for boundMs at most; true when it held.
+    static bool waitUntil(const std::function<bool()>& ready, int boundMs);
 
 private:
     struct Impl;
