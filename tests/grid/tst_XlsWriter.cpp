@@ -76,18 +76,20 @@ Sheet readBack(const QString& path)
     return sheet;
 }
 
-QString expectedCell(const QString& text)
+// What FreeXL must read back for a cell of the grid, given the kind the test
+// expects it to have: 'T' text, 'N' number, 'D' date (written dd-mm-yyyy),
+// '-' nothing.
+QString expectedCell(const QString& text, QChar kind)
 {
-    double value = 0;
-    switch (XlsWriter::classify(text, &value)) {
-    case XlsWriter::CellKind::Empty:
+    switch (kind.unicode()) {
+    case u'-':
         return QString();
-    case XlsWriter::CellKind::Number:
+    case u'N':
         return QStringLiteral("number:") + text;
-    case XlsWriter::CellKind::Date:
+    case u'D':
         return QStringLiteral("date:") + text.mid(6, 4) + QLatin1Char('-') + text.mid(3, 2) +
                QLatin1Char('-') + text.left(2);
-    case XlsWriter::CellKind::Text:
+    default:
         break;
     }
     QString t = text;
@@ -97,9 +99,11 @@ QString expectedCell(const QString& text)
 }
 
 // Saves the grid, reads it back and compares every cell with what the grid
-// holds.
-void compareRoundTrip(const TextGrid& grid, const QString& path)
+// holds, read as the kind the test names for it: one string of kind letters
+// per row (see expectedCell).
+void compareRoundTrip(const TextGrid& grid, const QString& path, const QStringList& kinds)
 {
+    QCOMPARE(kinds.size(), grid.rowCount());
     QString error;
     QVERIFY2(grid.saveToFile(path, 6, 1, &error), qPrintable(error));
     const Sheet sheet = readBack(path);
@@ -107,12 +111,14 @@ void compareRoundTrip(const TextGrid& grid, const QString& path)
     QCOMPARE(int(sheet.rows), grid.rowCount());
     QCOMPARE(int(sheet.columns), grid.rowCount() > 0 ? grid.columnCount() : 0);
     for (int r = 0; r < grid.rowCount(); ++r) {
+        QCOMPARE(kinds[r].size(), grid.columnCount());
         for (int c = 0; c < grid.columnCount(); ++c) {
-            if (sheet.cells[r][c] != expectedCell(grid.text(r, c)))
-                QFAIL(qPrintable(QStringLiteral("cell %1,%2: read %3, wrote %4")
+            const QString expected = expectedCell(grid.text(r, c), kinds[r][c]);
+            if (sheet.cells[r][c] != expected)
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2: read %3, expected %4")
                                      .arg(r)
                                      .arg(c)
-                                     .arg(sheet.cells[r][c], grid.text(r, c))));
+                                     .arg(sheet.cells[r][c], expected)));
         }
     }
 }
@@ -213,6 +219,147 @@ QStringList sharedStrings(const QList<Record>& recs)
     return out;
 }
 
+// The shared-string table as the strictest readers walk it. Each string
+// begins with its header, the character count and the option byte, and at
+// least its first character must follow in the same record: the format
+// forbids a record that ends with a string's header alone. A string that
+// runs on into the next record repeats its option byte there and never
+// splits a character. EXTSST then names, for every bucket of strings, the
+// stream position of the bucket's first string and its offset in its record
+// (the record's own four-byte header included).
+struct SstString
+{
+    QString text;
+    qsizetype streamPos = 0; // of the string's header in the Workbook stream
+    int recordOffset = 0;    // of the same, from the start of its record
+    int endRecord = 0;       // where the string's last byte lies: the record,
+    int endOffset = 0;       // counted from 0 (the SST), and the offset in its data
+};
+
+struct SstLayout
+{
+    QList<SstString> strings;
+    QString fault; // the first rule broken, empty when none
+    int perBucket = 0;
+    QList<QPair<quint32, quint16>> buckets; // EXTSST: stream position, record offset
+};
+
+SstLayout readSstLayout(const QList<Record>& recs)
+{
+    SstLayout layout;
+    QList<const Record*> parts;
+    qsizetype next = 0;
+    for (; next < recs.size(); ++next) {
+        if (recs[next].id == 0x00FC || (recs[next].id == 0x003C && !parts.isEmpty()))
+            parts << &recs[next];
+        else if (!parts.isEmpty())
+            break;
+    }
+    if (parts.isEmpty() || parts[0]->data.size() < 8) {
+        layout.fault = QStringLiteral("no SST record");
+        return layout;
+    }
+    const quint32 unique = u32(parts[0]->data, 4);
+    int part = 0;
+    int at = 8;
+    for (quint32 i = 0; i < unique && layout.fault.isEmpty(); ++i) {
+        const auto fail = [&](const QString& why) {
+            layout.fault = QStringLiteral("string %1, record %2, offset %3: %4")
+                               .arg(i)
+                               .arg(part)
+                               .arg(at)
+                               .arg(why);
+        };
+        if (at == parts[part]->data.size() && part + 1 < parts.size()) {
+            ++part;
+            at = 0;
+        }
+        const QByteArray* data = &parts[part]->data;
+        if (at + 3 > data->size()) {
+            fail(QStringLiteral("the header is cut by the end of the record"));
+            break;
+        }
+        SstString string;
+        string.streamPos = parts[part]->offset + 4 + at;
+        string.recordOffset = at + 4;
+        int left = u16(*data, at);
+        const quint8 options = quint8(data->at(at + 2));
+        if (options & ~0x01) {
+            fail(QStringLiteral("option byte %1").arg(options));
+            break;
+        }
+        bool wide = options & 0x01;
+        at += 3;
+        if (left > 0 && at + (wide ? 2 : 1) > data->size()) {
+            fail(QStringLiteral("the header ends the record without the first character"));
+            break;
+        }
+        while (left > 0) {
+            const int fit = std::min(left, int(data->size() - at) / (wide ? 2 : 1));
+            for (int k = 0; k < fit; ++k) {
+                string.text += wide ? QChar(u16(*data, at)) : QChar(uchar(data->at(at)));
+                at += wide ? 2 : 1;
+            }
+            left -= fit;
+            if (left == 0)
+                break;
+            if (at != data->size()) {
+                fail(QStringLiteral("a character split between records"));
+                break;
+            }
+            if (++part >= parts.size()) {
+                fail(QStringLiteral("the table ends inside the string"));
+                break;
+            }
+            data = &parts[part]->data;
+            if (data->isEmpty() || (quint8(data->at(0)) & ~0x01)) {
+                fail(QStringLiteral("no option byte where the string runs on"));
+                break;
+            }
+            wide = data->at(0) & 0x01;
+            at = 1;
+        }
+        string.endRecord = part;
+        string.endOffset = at;
+        layout.strings << string;
+    }
+    if (layout.fault.isEmpty() && (part != parts.size() - 1 || at != parts[part]->data.size()))
+        layout.fault = QStringLiteral("bytes after the last string");
+
+    if (next >= recs.size() || recs[next].id != 0x00FF) {
+        if (layout.fault.isEmpty())
+            layout.fault = QStringLiteral("no EXTSST record after the table");
+        return layout;
+    }
+    const QByteArray& ext = recs[next].data;
+    layout.perBucket = u16(ext, 0);
+    for (int k = 2; k + 8 <= ext.size(); k += 8)
+        layout.buckets << qMakePair(u32(ext, k), u16(ext, k + 4));
+    return layout;
+}
+
+// EXTSST: at least eight strings a bucket and at most 128 buckets; each
+// bucket points at its first string.
+void checkBuckets(const SstLayout& layout)
+{
+    QVERIFY(layout.perBucket >= 8);
+    const qsizetype count = layout.strings.size();
+    QCOMPARE(layout.buckets.size(), (count + layout.perBucket - 1) / layout.perBucket);
+    QVERIFY(layout.buckets.size() <= 128);
+    for (int k = 0; k < layout.buckets.size(); ++k) {
+        const SstString& first = layout.strings[k * layout.perBucket];
+        if (qsizetype(layout.buckets[k].first) != first.streamPos ||
+            int(layout.buckets[k].second) != first.recordOffset)
+            QFAIL(qPrintable(QStringLiteral("bucket %1 points at %2 (%3 in its record), its "
+                                            "first string is at %4 (%5)")
+                                 .arg(k)
+                                 .arg(layout.buckets[k].first)
+                                 .arg(layout.buckets[k].second)
+                                 .arg(first.streamPos)
+                                 .arg(first.recordOffset)));
+    }
+}
+
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -237,6 +384,8 @@ private slots:
     void tenThousandRows();
     void longStringsCrossRecords();
     void longestTextsSpanManyRecords();
+    void stringHeadersAtRecordEnds_data();
+    void stringHeadersAtRecordEnds();
     void workbookLayout();
     void failuresLeaveExistingFile();
 
@@ -360,7 +509,9 @@ void tst_XlsWriter::ownedGridRoundTrip()
     }
     grid.setText(2, 4, QStringLiteral("-1.5"));
     grid.setText(3, 3, QString());
-    compareRoundTrip(grid, m_dir.filePath(QStringLiteral("owned.xls")));
+    // The breed code 18 is a number, unlike 03; the identifier stays text.
+    compareRoundTrip(grid, m_dir.filePath(QStringLiteral("owned.xls")),
+                     {"TTTTTTTTTTTTTT", "TTNDNNNNNNNNNT", "TTNDNNNNNNNNNT", "TTN-NNNNNNNNNT"});
 }
 
 void tst_XlsWriter::emptyGrids()
@@ -368,11 +519,11 @@ void tst_XlsWriter::emptyGrids()
     TextGrid headerOnly;
     headerOnly.setColumnCount(3);
     headerOnly.setText(0, 0, QStringLiteral("Matricola\r"));
-    compareRoundTrip(headerOnly, m_dir.filePath(QStringLiteral("header.xls")));
+    compareRoundTrip(headerOnly, m_dir.filePath(QStringLiteral("header.xls")), {"T--"});
 
     TextGrid nothing;
     nothing.setRowCount(0);
-    compareRoundTrip(nothing, m_dir.filePath(QStringLiteral("nothing.xls")));
+    compareRoundTrip(nothing, m_dir.filePath(QStringLiteral("nothing.xls")), {});
 }
 
 void tst_XlsWriter::tenThousandRows()
@@ -383,14 +534,27 @@ void tst_XlsWriter::tenThousandRows()
     const QStringList titles = {"Matricola", "Nome", "Nasc.", "IRCM", "Note"};
     for (int c = 0; c < titles.size(); ++c)
         grid.setText(0, c, titles[c]);
+    QStringList kinds{"TTTTT"};
     for (int r = 1; r < grid.rowCount(); ++r) {
+        // "0n" keeps its leading zero as text.
+        kinds << (r % 3 ? "TTDNT" : "TTDN-");
         grid.setText(r, 0, QStringLiteral("IT%1").arg(r, 12, 10, QLatin1Char('0')));
         grid.setText(r, 1, QStringLiteral("Vacca %1 già €").arg(r));
         grid.setText(r, 2, QDate(1990, 1, 1).addDays(r).toString(QStringLiteral("dd-MM-yyyy")));
         grid.setText(r, 3, QString::number(r % 250 - 100));
         grid.setText(r, 4, r % 3 ? QStringLiteral("0%1").arg(r % 10) : QString());
     }
-    compareRoundTrip(grid, m_dir.filePath(QStringLiteral("big.xls")));
+    const QString path = m_dir.filePath(QStringLiteral("big.xls"));
+    compareRoundTrip(grid, path, kinds);
+    if (QTest::currentTestFailed())
+        return;
+    // Twenty thousand strings over three hundred records: buckets of more
+    // than eight.
+    const SstLayout layout = readSstLayout(records(path));
+    QVERIFY2(layout.fault.isEmpty(), qPrintable(layout.fault));
+    QCOMPARE(layout.strings.size(), 5 + 2 * 10000 + 10); // titles, ids, names, "00".."09"
+    QVERIFY(layout.perBucket > 8);
+    checkBuckets(layout);
 }
 
 // Texts long enough that the string table runs on through CONTINUE records,
@@ -411,7 +575,8 @@ void tst_XlsWriter::longStringsCrossRecords()
         grid.setText(r, 1, wide);
         grid.setText(r, 2, QString::number(r));
     }
-    compareRoundTrip(grid, m_dir.filePath(QStringLiteral("long.xls")));
+    compareRoundTrip(grid, m_dir.filePath(QStringLiteral("long.xls")),
+                     QStringList(grid.rowCount(), QStringLiteral("TTN")));
 }
 
 // The longest texts a cell holds span many records; their characters come
@@ -431,11 +596,84 @@ void tst_XlsWriter::longestTextsSpanManyRecords()
     const QString path = m_dir.filePath(QStringLiteral("longest.xls"));
     QVERIFY(grid.saveToFile(path, 6, 1));
     QCOMPARE(sharedStrings(records(path)), (QStringList{"short", narrow, wide}));
+    const SstLayout layout = readSstLayout(records(path));
+    QVERIFY2(layout.fault.isEmpty(), qPrintable(layout.fault));
+    checkBuckets(layout);
 
     grid.setText(2, 1, wide + QLatin1Char('!'));
     QString error;
     QVERIFY(!grid.saveToFile(path, 6, 1, &error)); // more than a cell can hold
     QVERIFY(!error.isEmpty());
+}
+
+// A string whose header would fall in the last bytes of a record, in the SST
+// record itself and in a CONTINUE record after it, narrow (one byte a
+// character) and wide: it must start the next record unless its header and
+// first character both fit. EXTSST must point at it wherever it went; it
+// begins a bucket of eight.
+void tst_XlsWriter::stringHeadersAtRecordEnds_data()
+{
+    QTest::addColumn<int>("record"); // 0: the SST record; 1: the CONTINUE record after it
+    QTest::addColumn<int>("left");   // bytes of the record left where its header would start
+    QTest::addColumn<bool>("wide");
+
+    for (int record : {0, 1}) {
+        for (int left = 0; left <= 5; ++left) {
+            for (bool wide : {false, true}) {
+                QTest::addRow("%s, %d bytes left, %s", record ? "CONTINUE" : "SST", left,
+                              wide ? "wide" : "narrow")
+                    << record << left << wide;
+            }
+        }
+    }
+}
+
+void tst_XlsWriter::stringHeadersAtRecordEnds()
+{
+    QFETCH(int, record);
+    QFETCH(int, left);
+    QFETCH(bool, wide);
+
+    constexpr int kRecordData = 8224; // the most a record holds
+    // Strings 0 to 6 take 8 bytes of counts plus 9 + 6 x 5 bytes of the SST
+    // record; string 7, the filler, starts at byte 47 and its characters at
+    // byte 50. It ends "left" bytes before the end of the record named:
+    // either in the SST record, or in the CONTINUE record where it runs on
+    // after its repeated option byte.
+    const int firstRecordChars = kRecordData - 50;
+    const int fillerLength =
+        record == 0 ? kRecordData - left - 50 : firstRecordChars + (kRecordData - left - 1);
+    QStringList texts{QStringLiteral("Titolo")};
+    for (int i = 1; i <= 6; ++i)
+        texts << QStringLiteral("s%1").arg(i);
+    texts << QString(fillerLength, QLatin1Char('f'));
+    texts << (wide ? QStringLiteral("\u20ac probe") : QStringLiteral("probe"));
+    for (int i = 9; i < 20; ++i)
+        texts << QStringLiteral("t%1").arg(i);
+
+    TextGrid grid;
+    grid.setColumnCount(1);
+    grid.setRowCount(int(texts.size()));
+    for (int row = 0; row < texts.size(); ++row)
+        grid.setText(row, 0, texts[row]);
+    const QString path = m_dir.filePath(QStringLiteral("boundary.xls"));
+    QString error;
+    QVERIFY2(grid.saveToFile(path, 6, 1, &error), qPrintable(error));
+
+    const SstLayout layout = readSstLayout(records(path));
+    QVERIFY2(layout.fault.isEmpty(), qPrintable(layout.fault));
+    QCOMPARE(layout.strings.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(layout.strings[i].text, texts[i]);
+    // The fixture does what it is for: the filler ends where it should.
+    QCOMPARE(layout.strings[7].endRecord, record);
+    QCOMPARE(layout.strings[7].endOffset, kRecordData - left);
+    // The probe stays only when its header and first character both fit.
+    const bool fits = left >= 3 + (wide ? 2 : 1);
+    QCOMPARE(layout.strings[8].recordOffset, fits ? 4 + kRecordData - left : 4);
+
+    QCOMPARE(layout.perBucket, 8);
+    checkBuckets(layout);
 }
 
 void tst_XlsWriter::workbookLayout()
@@ -509,12 +747,20 @@ void tst_XlsWriter::workbookLayout()
     QCOMPARE(recs.first().id, quint16(0x0809));
     QCOMPARE(qsizetype(boundSheetOffset), sheetBof);
 
-    // Widths follow the grid; the zero-width column is hidden; the column
-    // with the default width gets no entry.
+    // Widths follow the grid, in 1/256 of a digit of the workbook's default
+    // font (Arial 10: a digit is 7 pixels, and a column has 5 pixels of
+    // margin, at 96 DPI): 3300 twips are 220 pixels, (220 - 5) / 7 digits,
+    // 7863 units; 885 twips are 59 pixels, 1975 units. The zero-width column
+    // is hidden; the column with the default width gets no entry.
     QCOMPARE(colInfo.size(), std::size_t(3));
-    QVERIFY(u16(colInfo[0], 4) > u16(colInfo[2], 4));
+    QCOMPARE(u16(colInfo[0], 0), quint16(0)); // first and last column of the entry
+    QCOMPARE(u16(colInfo[0], 2), quint16(0));
+    QCOMPARE(u16(colInfo[0], 4), quint16(7863));
+    QCOMPARE(u16(colInfo[2], 4), quint16(1975));
+    QCOMPARE(u16(colInfo[1], 4), quint16(0));
     QCOMPARE(u16(colInfo[1], 8) & 1, 1);
     QCOMPARE(u16(colInfo[0], 8) & 1, 0);
+    QCOMPARE(u16(colInfo[2], 8) & 1, 0);
     QVERIFY(!colInfo.count(3));
 
     auto fontOf = [&](int row, int col) {
