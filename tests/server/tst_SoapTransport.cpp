@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -12,6 +14,45 @@ namespace {
 std::string Bytes(const QByteArray& bytes)
 {
     return bytes.toStdString();
+}
+
+// The request body both queries send, as the server receives it: the fixed
+// envelope written again by the XML document, on one line after the
+// declaration, empty elements closed in place.
+const QByteArray WrittenRequest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+    "<soap:Body><getcustomersv2 xmlns=\"urn:wsquorlin:wsquorlin\">"
+    "<AccessID xmlns=\"\">QMxvRt$72</AccessID>"
+    "<FilterCustomerCode xmlns=\"\"/><FilterGroupCode xmlns=\"\"/>"
+    "<FilterCustCodeExt xmlns=\"\"/><FilterCustCodeExtType xmlns=\"\"/>"
+    "<FilterFirstName xmlns=\"\"/><FilterLastName xmlns=\"\"/><FilterZipCode xmlns=\"\"/>"
+    "<FilterCity xmlns=\"\"/><FilterDateOfBirth xmlns=\"\">0001-01-01</FilterDateOfBirth>"
+    "<MaxRows xmlns=\"\">10</MaxRows></getcustomersv2></soap:Body></soap:Envelope>";
+
+// The document keeps an element's attributes in a hash, so the envelope's
+// three namespace declarations come out in an order that changes from one
+// run to the next; XML gives that order no meaning. This puts the first
+// element's attributes in alphabetical order and leaves every other byte
+// as it is, for a comparison byte for byte.
+QByteArray FirstElementInFixedOrder(const QByteArray& body)
+{
+    const qsizetype declarationEnd = body.indexOf("?>");
+    const qsizetype open = body.indexOf('<', declarationEnd < 0 ? 0 : declarationEnd);
+    const qsizetype nameEnd = open < 0 ? -1 : body.indexOf(' ', open);
+    const qsizetype close = open < 0 ? -1 : body.indexOf('>', open);
+    if (nameEnd < 0 || close < 0 || nameEnd > close)
+        return body;
+    QList<QByteArray> attributes;
+    for (QByteArray attribute : body.mid(nameEnd + 1, close - nameEnd - 1).split(' '))
+        attributes << attribute;
+    std::sort(attributes.begin(), attributes.end());
+    QByteArray fixed = body.left(nameEnd + 1);
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        fixed += (i ? " " : "") + attributes[i];
+    return fixed + body.mid(close);
 }
 
 } // namespace
@@ -52,26 +93,30 @@ private slots:
     void invalidUrlIsNotSent();
 };
 
-// Whatever the envelope, the bytes sent are the document's writing of it;
-// the document keeps attributes in a hash, so their order is compared by
-// reading both into documents of this process.
+// The bytes sent for an envelope are written out here in full (the first
+// element's attributes in any order); read back, they are the same document
+// as the envelope. An envelope that is not XML sends nothing.
 void TestSoapTransport::envelopeIsWhatTheDocumentWrites_data()
 {
     QTest::addColumn<QString>("envelope");
     QTest::addColumn<bool>("wellFormed");
+    QTest::addColumn<QByteArray>("expected"); // the body that goes out
     const QString fixed = SoapTransport::RequestEnvelope();
-    QTest::newRow("fixed request") << fixed << true;
+    QTest::newRow("fixed request") << fixed << true << WrittenRequest;
     QTest::newRow("other envelope")
-        << QString(fixed).replace(QStringLiteral(">10<"), QStringLiteral(">20<")) << true;
-    QTest::newRow("not XML") << fixed.left(fixed.size() - 3) << false;
+        << QString(fixed).replace(QStringLiteral(">10<"), QStringLiteral(">20<")) << true
+        << QByteArray(WrittenRequest).replace(">10<", ">20<");
+    QTest::newRow("not XML") << fixed.left(fixed.size() - 3) << false << QByteArray();
 }
 
 void TestSoapTransport::envelopeIsWhatTheDocumentWrites()
 {
     QFETCH(QString, envelope);
     QFETCH(bool, wellFormed);
+    QFETCH(QByteArray, expected);
 
     const QByteArray sent = SoapTransport::SerializeEnvelope(envelope);
+    QCOMPARE(FirstElementInFixedOrder(sent), FirstElementInFixedOrder(expected));
     QDomDocument written;
     QCOMPARE(written.setContent(envelope, false), wellFormed);
     if (!wellFormed) {
@@ -87,8 +132,6 @@ void TestSoapTransport::envelopeIsWhatTheDocumentWrites()
         return text.mid(text.indexOf("?>") + 2);
     };
     QCOMPARE(afterDeclaration(reread), afterDeclaration(written));
-    QVERIFY(sent.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soap:Envelope "));
-    QCOMPARE(SoapTransport::SerializeEnvelope(envelope).size(), sent.size());
 }
 
 void TestSoapTransport::cutsTheAnswer_data()
@@ -230,7 +273,7 @@ void TestSoapTransport::bodyIsTheEnvelopeAsXml()
     post(transport);
 
     const QByteArray body = QByteArray::fromStdString(m_server->lastRequest().body);
-    QCOMPARE(body, SoapTransport::SerializeEnvelope(SoapTransport::RequestEnvelope()));
+    QCOMPARE(FirstElementInFixedOrder(body), FirstElementInFixedOrder(WrittenRequest));
 
     const QString soap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
     const QString service = QStringLiteral("urn:wsquorlin:wsquorlin");
