@@ -157,8 +157,9 @@ void tst_HostileAnswers::answerIsShownExactly_data()
     QTest::addColumn<QByteArray>("contentType"); // empty: no Content-Type header
     QTest::addColumn<int>("chunkBytes");
     QTest::addColumn<bool>("stall");
-    QTest::addColumn<bool>("failed"); // the transport must give an error text
-    QTest::addColumn<Rows>("rows");   // the data rows the grid must hold
+    QTest::addColumn<bool>("failed");     // the transport must give an error text
+    QTest::addColumn<Rows>("rows");       // the data rows the grid must hold
+    QTest::addColumn<QString>("caption"); // of a pedigree: the count of its ancestors
 
     const QByteArray utf8 = "text/xml; charset=utf-8";
 
@@ -173,7 +174,7 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         result += "EOF<br>";
         QVERIFY(result.size() > 5 * 1000 * 1000);
         QTest::newRow("5 MB, 50,000 records")
-            << int(Owned) << Soap(result) << utf8 << 0 << false << false << rows;
+            << int(Owned) << Soap(result) << utf8 << 0 << false << false << rows << "";
     }
     {
         const QStringList fourth = OwnedFields(4);
@@ -182,23 +183,24 @@ void tst_HostileAnswers::answerIsShownExactly_data()
             << int(Owned)
             << "UTE;Az. Agricola Esempio<br>" + SogRecord(OwnedFields(1)) +
                    SogRecord(OwnedFields(2)) + SogRecord(OwnedFields(3)) + cut
-            << utf8 << 0 << false << false << Rows{OwnedFields(1), OwnedFields(2), OwnedFields(3)};
+            << utf8 << 0 << false << false << Rows{OwnedFields(1), OwnedFields(2), OwnedFields(3)}
+            << "";
         QTest::newRow("owned answer cut inside a separator")
             << int(Owned) << SogRecord(OwnedFields(1)) + SogRecord(OwnedFields(2)).chopped(2)
-            << utf8 << 0 << false << false << Rows{OwnedFields(1)};
+            << utf8 << 0 << false << false << Rows{OwnedFields(1)} << "";
     }
     {
         const Pedigree p1 = Par(1, "Bella", "2"), p2 = Par(2, "Rosa"), p3 = Par(3, "Tuono");
         QTest::newRow("pedigree cut in the middle of a record")
             << int(Subject) << p1.record + p2.record + p3.record.left(20) << utf8 << 0 << false
-            << false << Rows{p1.row, p2.row};
+            << false << Rows{p1.row, p2.row} << "Soggetti in genealogia: 1";
     }
     {
         QByteArray result = "UTE;Az. Agricola Esempio<br>";
         for (int i = 1; i <= 200; ++i)
             result += SogRecord(OwnedFields(i));
         QTest::newRow("half an answer, then silence")
-            << int(Owned) << Soap(result + "EOF<br>") << utf8 << 0 << true << true << Rows{};
+            << int(Owned) << Soap(result + "EOF<br>") << utf8 << 0 << true << true << Rows{} << "";
     }
     {
         // "à", "€", "è" as Windows-1252 bytes; the server names no charset.
@@ -208,24 +210,25 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         row[4] = QStringLiteral("Verit\u00e0 \u20ac Caff\u00e8");
         QTest::newRow("Windows-1252 without a charset")
             << int(Subject) << Soap(record + "EOF<br>") << QByteArray("text/xml") << 0 << false
-            << false << Rows{row};
+            << false << Rows{row} << "Soggetti in genealogia: 0";
         QTest::newRow("Windows-1252 without a Content-Type")
             << int(Subject) << Soap(record + "EOF<br>") << QByteArray() << 0 << false << false
-            << Rows{row};
+            << Rows{row} << "Soggetti in genealogia: 0";
     }
     {
         QByteArray name("Bel\0la", 6);
         QStringList row = Par(1, "x").row;
         row[4] = QString::fromUtf8(name);
         QVERIFY(row[4].size() == 6);
-        QTest::newRow("NUL byte in a field") << int(Subject) << Soap(Par(1, name).record) << utf8
-                                             << 0 << false << false << Rows{row};
+        QTest::newRow("NUL byte in a field")
+            << int(Subject) << Soap(Par(1, name).record) << utf8 << 0 << false << false << Rows{row}
+            << "Soggetti in genealogia: 0";
 
         QStringList fields = OwnedFields(1);
         fields[1] = QString(QChar(0));
         QTest::newRow("field that is a NUL byte alone")
             << int(Owned) << SogRecord(fields) + SogRecord(OwnedFields(2)) << utf8 << 0 << false
-            << false << Rows{fields, OwnedFields(2)};
+            << false << Rows{fields, OwnedFields(2)} << "";
     }
     {
         // U+D800 written as UTF-8 is no character: each of its bytes becomes
@@ -234,7 +237,8 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         row[4] = QStringLiteral("Bel\ufffd\ufffd\ufffdla");
         QTest::newRow("lone surrogate in a UTF-8 answer")
             << int(Subject) << Soap(Par(1, "Bel\xed\xa0\x80la").record + Par(2, "Rosa").record)
-            << utf8 << 0 << false << false << Rows{row, Par(2, "Rosa").row};
+            << utf8 << 0 << false << false << Rows{row, Par(2, "Rosa").row}
+            << "Soggetti in genealogia: 1";
 
         // In UTF-16 the lone code unit is what the answer holds.
         const QString text =
@@ -246,7 +250,7 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         surrogateRow[4] = QStringLiteral("B") + QChar(0xD800) + QStringLiteral("l");
         QTest::newRow("lone surrogate in a UTF-16 answer")
             << int(Subject) << utf16 << QByteArray("text/xml; charset=utf-16le") << 0 << false
-            << false << Rows{surrogateRow};
+            << false << Rows{surrogateRow} << "Soggetti in genealogia: 0";
     }
     {
         QByteArray result;
@@ -260,12 +264,12 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         // fall across packet boundaries at every possible offset.
         for (const int chunk : {1, 3, 7}) {
             QTest::newRow(qPrintable(QStringLiteral("<br> split across packets of %1").arg(chunk)))
-                << int(Owned) << Soap(result) << utf8 << chunk << false << false << rows;
+                << int(Owned) << Soap(result) << utf8 << chunk << false << false << rows << "";
         }
         const Pedigree p1 = Par(1, "Bella", "2"), p2 = Par(2, "Rosa"), p3 = Par(3, "Tuono");
         QTest::newRow("pedigree in packets of 2 bytes")
             << int(Subject) << Soap(p1.record + p2.record + p3.record + "EOF<br>") << utf8 << 2
-            << false << false << Rows{p1.row, p2.row, p3.row};
+            << false << false << Rows{p1.row, p2.row, p3.row} << "Soggetti in genealogia: 2";
     }
     {
         QByteArray many = SogRecord(OwnedFields(1)).chopped(4);
@@ -273,7 +277,7 @@ void tst_HostileAnswers::answerIsShownExactly_data()
             many += ";extra" + QByteArray::number(j);
         QTest::newRow("owned record with 5,000 fields")
             << int(Owned) << Soap(many + "<br>" + SogRecord(OwnedFields(2)) + "EOF<br>") << utf8
-            << 0 << false << false << Rows{OwnedFields(1), OwnedFields(2)};
+            << 0 << false << false << Rows{OwnedFields(1), OwnedFields(2)} << "";
 
         const Pedigree p1 = Par(1, "Bella", "2"), p3 = Par(3, "Tuono");
         QByteArray wide = p3.record.chopped(4);
@@ -281,7 +285,7 @@ void tst_HostileAnswers::answerIsShownExactly_data()
             wide += ';';
         QTest::newRow("pedigree entry with 10,000 fields")
             << int(Subject) << Soap(p1.record + wide + "<br>EOF<br>") << utf8 << 0 << false << false
-            << Rows{p1.row, p3.row};
+            << Rows{p1.row, p3.row} << "Soggetti in genealogia: 1";
 
         QByteArray longField = p3.record;
         longField.replace("Tuono", QByteArray(200000, 'T'));
@@ -289,7 +293,7 @@ void tst_HostileAnswers::answerIsShownExactly_data()
         longRow.row[4] = QString(200000, QLatin1Char('T'));
         QTest::newRow("field of 200,000 characters")
             << int(Subject) << p1.record + longField << utf8 << 0 << false << false
-            << Rows{p1.row, longRow.row};
+            << Rows{p1.row, longRow.row} << "Soggetti in genealogia: 1";
     }
 }
 
@@ -302,6 +306,7 @@ void tst_HostileAnswers::answerIsShownExactly()
     QFETCH(bool, stall);
     QFETCH(bool, failed);
     QFETCH(Rows, rows);
+    QFETCH(QString, caption);
 
     LoopbackServer::Reply reply;
     reply.body = body.toStdString();
@@ -339,10 +344,10 @@ void tst_HostileAnswers::answerIsShownExactly()
         PedigreeLayout::DesignIndexPanel(fg2);
         PedigreeLayout::ConfigurePedigreeGrid(fg);
         AncestorTree::BuildAncestorTree(fg);
-        const QString caption = SubjectQuery::ApplyAnswer(
+        const QString shownCaption = SubjectQuery::ApplyAnswer(
             answer, QStringLiteral("IT"), QStringLiteral("000000000001"), fg, fg2, nullptr);
         QCOMPARE(GridRows(fg, PedigreeLayout::PedigreeColumnCount), rows);
-        QCOMPARE(caption, SubjectQuery::CountCaption(int(rows.size()) + 1));
+        QCOMPARE(shownCaption, caption);
         const bool subjectShown = !rows.isEmpty() && rows.front().at(1) == QLatin1String("1");
         QCOMPARE(fg2.text(0, 1), subjectShown ? rows.front().at(4) : QString());
     }
