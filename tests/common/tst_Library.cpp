@@ -30,45 +30,50 @@ void TestLibrary::appTitle()
 
 void TestLibrary::formatDates_data()
 {
+    // Only texts whose result the conversion rules fix: the two forms the
+    // server sends, the empty text, a longer text (the day is the last two
+    // characters of the whole text), a one-character text (a piece that
+    // starts past the end is empty, a text shorter than a piece is the whole
+    // piece) and a text of the right shape that is not digits (nothing is
+    // checked). What other malformed texts give (a date of one form handed to
+    // the other routine, texts of three or five characters) only follows
+    // from where the pieces happen to be cut, so it is left open here.
+    QTest::addColumn<QString>("routine"); // "ymd": FormatDateYmd, "iso": FormatDateIso
     QTest::addColumn<QString>("date");
-    QTest::addColumn<QString>("ymd");
-    QTest::addColumn<QString>("iso");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("null") << QString() << ""
-                          << "";
-    QTest::newRow("empty") << ""
-                           << ""
-                           << "";
-    QTest::newRow("compact date") << "19990731"
-                                  << "31-07-1999"
-                                  << "31-73-1999";
-    QTest::newRow("iso date") << "1999-07-31"
-                              << "31--0-1999"
-                              << "31-07-1999";
-    QTest::newRow("iso with time, day from the end") << "1999-07-31 10:20:30"
-                                                     << "30--0-1999"
-                                                     << "30-07-1999";
-    QTest::newRow("one character") << "7"
-                                   << "7--7"
-                                   << "7--7";
-    QTest::newRow("three characters") << "199"
-                                      << "99--199"
-                                      << "99--199";
-    QTest::newRow("five characters") << "19990"
-                                     << "90-0-1999"
-                                     << "90--1999";
-    QTest::newRow("not digits") << "abcdefgh"
-                                << "gh-ef-abcd"
-                                << "gh-fg-abcd";
+    for (const char* routine : {"ymd", "iso"}) {
+        QTest::addRow("%s, null", routine) << routine << QString() << "";
+        QTest::addRow("%s, empty", routine) << routine << ""
+                                            << "";
+        QTest::addRow("%s, one character", routine) << routine << "7"
+                                                    << "7--7";
+    }
+    QTest::newRow("ymd, compact date") << "ymd"
+                                       << "19990731"
+                                       << "31-07-1999";
+    QTest::newRow("ymd, not digits") << "ymd"
+                                     << "abcdefgh"
+                                     << "gh-ef-abcd";
+    QTest::newRow("iso, iso date") << "iso"
+                                   << "1999-07-31"
+                                   << "31-07-1999";
+    QTest::newRow("iso, with time, day from the end") << "iso"
+                                                      << "1999-07-31 10:20:30"
+                                                      << "30-07-1999";
+    QTest::newRow("iso, not digits") << "iso"
+                                     << "abcd-ef-gh"
+                                     << "gh-ef-abcd";
 }
 
 void TestLibrary::formatDates()
 {
+    QFETCH(QString, routine);
     QFETCH(QString, date);
-    QFETCH(QString, ymd);
-    QFETCH(QString, iso);
-    QCOMPARE(Library::FormatDateYmd(date), ymd);
-    QCOMPARE(Library::FormatDateIso(date), iso);
+    QFETCH(QString, shown);
+    QCOMPARE(routine == QLatin1String("ymd") ? Library::FormatDateYmd(date)
+                                             : Library::FormatDateIso(date),
+             shown);
 }
 
 void TestLibrary::generationOf_data()
