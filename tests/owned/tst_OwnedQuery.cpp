@@ -250,6 +250,8 @@ void tst_OwnedQuery::birthDate_data()
                                << "0000-01-01";
     QTest::newRow("mixed separators") << "15-03/2010"
                                       << "15-03/2010";
+    QTest::newRow("year first, mixed separators") << "2010-03/15"
+                                                  << "2010-03/15";
     QTest::newRow("two-digit year") << "15/03/10"
                                     << "15/03/10";
     QTest::newRow("three-digit day") << "115/03/2010"
