@@ -17,27 +17,34 @@ class tst_SubjectSearch final : public QObject
     Q_OBJECT
 
 private:
-    // A pedigree record with the fields in their order; sex may be left out.
+    // A pedigree record with the fields in their order, herd book "LG" and
+    // IRCM 100; sex may be left out.
     static QString Par(const QString& position, const QString& country, const QString& number,
                        const QString& name, const QString& birth, const QString& breed,
                        const QString& sex = QString())
     {
-        QString record = QStringLiteral("PAR;%1;%2;%3;%4;%5;%6;LG;100")
-                             .arg(position, country, number, name, birth, breed);
+        return ParWith(QStringList{position, country, number, name, birth, breed,
+                                   QStringLiteral("LG"), QStringLiteral("100")},
+                       sex);
+    }
+
+    // A pedigree record of the given fields 1 on (position to IRCM, or fewer).
+    static QString ParWith(const QStringList& fields, const QString& sex = QString())
+    {
+        QString record = QStringLiteral("PAR;") + fields.join(QLatin1Char(';'));
         if (!sex.isNull())
             record += QLatin1Char(';') + sex;
         return record + QStringLiteral("<br>");
     }
 
     // The data rows of the pedigree grid, each as "label position country
-    // number name birth breed" joined by "|".
+    // number name birth breed book IRCM" joined by "|".
     static QStringList PedigreeRows(const TextGrid& fg)
     {
         QStringList rows;
         for (int row = 1; row < fg.rowCount(); ++row) {
             QStringList cells;
-            for (int column :
-                 {ColRelation, ColPosition, ColCountry, ColNumber, ColName, ColBirth, ColBreed})
+            for (int column = ColRelation; column < PedigreeColumnCount; ++column)
                 cells << fg.text(row, column);
             rows << cells.join(QLatin1Char('|'));
         }
@@ -117,86 +124,92 @@ private slots:
         const QString fighting = QStringLiteral("7,0=Indice combattivit\u00e0");
 
         QTest::newRow("subject and parents")
-            << Par("1", "IT", "000000000001", "BRUNA", "19990731", "03", "1") +
-                   Par("2", "IT", "000000000002", "STELLA", "19900101", "03") +
-                   Par("3", "FR", "000000000003", "TUONO", "", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|BRUNA|31-07-1999|03",
-                           "M1|2|IT|000000000002|STELLA|01-01-1990|03",
-                           "P1|3|FR|000000000003|TUONO||03"}
+            << ParWith({"1", "IT", "000000000001", "BRUNA", "19990731", "03", "LG", "112"}, "1") +
+                   ParWith({"2", "IT", "000000000002", "STELLA", "19900101", "03", "RA", "97"}) +
+                   ParWith({"3", "FR", "000000000003", "TUONO", "", "03", "", "-4.5"}) + eof
+            << QStringList{"SOG-M|1|IT|000000000001|BRUNA|31-07-1999|03|LG|112",
+                           "M1|2|IT|000000000002|STELLA|01-01-1990|03|RA|97",
+                           "P1|3|FR|000000000003|TUONO||03||-4.5"}
             << QStringList{"0,0=IT 000000000001", "0,1=BRUNA", udder} << "Soggetti in genealogia: 2"
             << QStringList();
+        QTest::newRow("records without book or IRCM")
+            << ParWith({"1", "IT", "000000000001", "BRUNA", "19990731", "03"}) +
+                   ParWith({"2", "IT", "000000000002", "STELLA", "19900101", "03", "LG"}) + eof
+            << QStringList{"SOG-M|1|IT|000000000001|BRUNA|31-07-1999|03||",
+                           "M1|2|IT|000000000002|STELLA|01-01-1990|03|LG|"}
+            << QStringList{"0,1=BRUNA", udder} << "Soggetti in genealogia: 1" << QStringList();
         QTest::newRow("female subject")
             << Par("1", "IT", "000000000001", "BRUNA", "19990731", "03", "2") + eof
-            << QStringList{"SOG-F|1|IT|000000000001|BRUNA|31-07-1999|03"}
+            << QStringList{"SOG-F|1|IT|000000000001|BRUNA|31-07-1999|03|LG|100"}
             << QStringList{"0,1=BRUNA", udder} << "Soggetti in genealogia: 0" << QStringList();
         for (const char* sex : {"1", "F", "", " 2", "22"}) {
             QTest::addRow("sex code '%s' is male", sex)
                 << Par("1", "IT", "000000000001", "TORO", "20000101", "03",
                        QString::fromLatin1(sex)) +
                        eof
-                << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"}
+                << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
                 << QStringList{"0,1=TORO", udder} << "Soggetti in genealogia: 0" << QStringList();
         }
         QTest::newRow("no sex field is male")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"} << QStringList{udder}
-            << "Soggetti in genealogia: 0" << QStringList();
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
+            << QStringList{udder} << "Soggetti in genealogia: 0" << QStringList();
         QTest::newRow("ancestor's sex keeps its label")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03", "1") +
                    Par("3", "IT", "000000000003", "PADRE", "19900101", "03", "2") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03",
-                           "P1|3|IT|000000000003|PADRE|01-01-1990|03"}
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100",
+                           "P1|3|IT|000000000003|PADRE|01-01-1990|03|LG|100"}
             << QStringList{udder} << "Soggetti in genealogia: 1" << QStringList();
         QTest::newRow("ancestor without its child keeps its row")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") +
                    Par("5", "IT", "000000000005", "NONNO", "19800101", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03",
-                           "P2|5|IT|000000000005|NONNO|01-01-1980|03"}
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100",
+                           "P2|5|IT|000000000005|NONNO|01-01-1980|03|LG|100"}
             << QStringList{udder} << "Soggetti in genealogia: 1" << QStringList();
         QTest::newRow("blank country code removes the row")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") +
                    Par("2", "  ", "000000000002", "SENZA", "19900101", "03") +
                    Par("3", "", "000000000003", "VUOTO", "19900101", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"} << QStringList{udder}
-            << "Soggetti in genealogia: 0" << QStringList();
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
+            << QStringList{udder} << "Soggetti in genealogia: 0" << QStringList();
         QTest::newRow("positions outside the tree write nothing")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") +
                    Par("0", "IT", "000000000000", "ZERO", "", "03") +
                    Par("1024", "IT", "000000001024", "OLTRE", "", "03") +
                    Par("x", "IT", "00000000000X", "ICS", "", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"} << QStringList{udder}
-            << "Soggetti in genealogia: 0" << QStringList();
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
+            << QStringList{udder} << "Soggetti in genealogia: 0" << QStringList();
         QTest::newRow("deepest ancestors")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") +
                    Par("1023", "IT", "000000001023", "AVO", "18000101", "03") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03",
-                           "P9|1023|IT|000000001023|AVO|01-01-1800|03"}
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100",
+                           "P9|1023|IT|000000001023|AVO|01-01-1800|03|LG|100"}
             << QStringList{udder} << "Soggetti in genealogia: 1" << QStringList();
         QTest::newRow("records after EOF are ignored")
             << Par("1", "IT", "000000000001", "TORO", "20000101", "03") + eof +
                    Par("2", "IT", "000000000002", "DOPO", "", "03") +
                    QStringLiteral("LG10;LINDKGGR;120<br>")
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"} << QStringList{udder}
-            << "Soggetti in genealogia: 0" << QStringList();
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
+            << QStringList{udder} << "Soggetti in genealogia: 0" << QStringList();
 
         for (const char* breed : {"18", "61"}) {
             QTest::addRow("breed %s is a fighting breed", breed)
                 << Par("1", "IT", "000000000001", "REGINA", "20000101", QString::fromLatin1(breed),
                        "2") +
                        eof
-                << QStringList{QStringLiteral("SOG-F|1|IT|000000000001|REGINA|01-01-2000|%1")
+                << QStringList{QStringLiteral("SOG-F|1|IT|000000000001|REGINA|01-01-2000|%1|LG|100")
                                    .arg(QString::fromLatin1(breed))}
                 << QStringList{fighting} << "Soggetti in genealogia: 0" << QStringList();
         }
         QTest::newRow("an ancestor's breed does not count")
             << Par("1", "IT", "000000000001", "REGINA", "20000101", "03", "2") +
                    Par("2", "IT", "000000000002", "MADRE", "19900101", "18") + eof
-            << QStringList{"SOG-F|1|IT|000000000001|REGINA|01-01-2000|03",
-                           "M1|2|IT|000000000002|MADRE|01-01-1990|18"}
+            << QStringList{"SOG-F|1|IT|000000000001|REGINA|01-01-2000|03|LG|100",
+                           "M1|2|IT|000000000002|MADRE|01-01-1990|18|LG|100"}
             << QStringList{udder} << "Soggetti in genealogia: 1" << QStringList();
         QTest::newRow("without the subject the first ancestor's breed counts")
             << Par("2", "IT", "000000000002", "MADRE", "19900101", "61") + eof
-            << QStringList{"M1|2|IT|000000000002|MADRE|01-01-1990|61"}
+            << QStringList{"M1|2|IT|000000000002|MADRE|01-01-1990|61|LG|100"}
             << QStringList{fighting, "0,1="} << "Soggetti in genealogia: 0" << QStringList();
 
         QTest::newRow("every key of every kind")
@@ -209,7 +222,7 @@ private slots:
                        "LNPU;LNPUGIUCOM;11<br>LNPU;LNPUGIUCOE;12<br>LNPU;LNPUMOLE;13<br>"
                        "LNPU;LNPUMUSCOL;14<br>LNPU;LNPUFORMA;15<br>LNPU;LNPUMAMMEL;16<br>") +
                    eof
-            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03"}
+            << QStringList{"SOG-M|1|IT|000000000001|TORO|01-01-2000|03|LG|100"}
             << QStringList{"3,1=1",  "6,1=2",  "7,1=3",  "2,4=4",   "4,4=5",  "6,4=6",
                            "7,4=7",  "9,4=8",  "10,4=9", "12,4=10", "2,7=11", "4,7=12",
                            "6,7=13", "7,7=14", "8,7=15", "9,7=16",  udder}
@@ -230,7 +243,7 @@ private slots:
         QTest::newRow("markup is text")
             << Par("1", "IT", "000000000001", "<b>TORO", "20000101", "03") +
                    QStringLiteral("LG10;LINDKGGR;<i>1<br>") + eof
-            << QStringList{"SOG-M|1|IT|000000000001|<b>TORO|01-01-2000|03"}
+            << QStringList{"SOG-M|1|IT|000000000001|<b>TORO|01-01-2000|03|LG|100"}
             << QStringList{"0,1=<b>TORO", "6,4=<i>1", udder} << "Soggetti in genealogia: 0"
             << QStringList();
         QTest::newRow("rejected login")
@@ -424,8 +437,9 @@ private slots:
         QCOMPARE(requests.front().params.find("p")->second, std::string("FR000000000003"));
         QCOMPARE(w.box("txtMatri1")->text(), QStringLiteral("FR"));
         QCOMPARE(w.box("txtMatri2")->text(), QStringLiteral("000000000003"));
-        QCOMPARE(PedigreeRows(fg), (QStringList{"SOG-M|1|FR|000000000003|PADRE|02-02-2000|18",
-                                                "P1|3|FR|000000000033|NONNO|01-01-1980|18"}));
+        QCOMPARE(PedigreeRows(fg),
+                 (QStringList{"SOG-M|1|FR|000000000003|PADRE|02-02-2000|18|LG|100",
+                              "P1|3|FR|000000000033|NONNO|01-01-1980|18|LG|100"}));
         QCOMPARE(w.window->fg2().text(7, 0), QStringLiteral("Indice combattivit\u00e0"));
         QCOMPARE(w.window->fg2().text(0, 0), QStringLiteral("FR 000000000003"));
     }
