@@ -516,16 +516,24 @@ void tst_EndToEnd::exportList()
             dlg->reject();
     };
     MessageBoxSeen confirmation;
+    // The proposed name carries the day the dialog opens: the click's, or
+    // the next one when the export runs across midnight.
+    const QDate dayOfClick = QDate::currentDate();
+    QDate dayAfter;
     {
         ModalDriver driver(
             {fillDialog, [&](QWidget* w) { confirmation = ReadAndCloseMessageBox(w); }});
         QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+        dayAfter = QDate::currentDate();
         QCOMPARE(driver.handled(), 2);
         QCOMPARE(driver.unexpected.size(), 0);
     }
-    QCOMPARE(proposed, QStringLiteral("Sogg_al") +
-                           QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
-                           QStringLiteral(".xls"));
+    const auto proposedOn = [](const QDate& day) {
+        return QStringLiteral("Sogg_al") + day.toString(QStringLiteral("dd-MM-yy")) +
+               QStringLiteral(".xls");
+    };
+    QVERIFY2(proposed == proposedOn(dayOfClick) || proposed == proposedOn(dayAfter),
+             qPrintable(proposed));
     QCOMPARE(confirmation.title, QStringLiteral("Brenvale "));
     QCOMPARE(confirmation.text, QStringLiteral(" File salvato !!!\r") + target);
 

@@ -465,7 +465,11 @@ void tst_OwnedWindow::exportList()
     };
     MessageBoxSeen confirmation;
     ModalDriver driver({fillDialog, [&](QWidget* w) { confirmation = ReadAndCloseMessageBox(w); }});
+    // The proposed name carries the day the dialog opens: the click's, or
+    // the next one when the export runs across midnight.
+    const QDate dayOfClick = QDate::currentDate();
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+    const QDate dayAfter = QDate::currentDate();
 
     // The dialog as the member sees it, in Italian.
     QCOMPARE(dialog.objectName, QStringLiteral("dlg"));
@@ -473,9 +477,12 @@ void tst_OwnedWindow::exportList()
     QCOMPARE(dialog.filters, QStringList{QStringLiteral("Excel (*.xls)")});
     QCOMPARE(dialog.suffix, QStringLiteral("xls"));
     QVERIFY(dialog.saveMode);
-    QCOMPARE(dialog.proposed, QStringLiteral("Sogg_al") +
-                                  QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
-                                  QStringLiteral(".xls"));
+    const auto proposedOn = [](const QDate& day) {
+        return QStringLiteral("Sogg_al") + day.toString(QStringLiteral("dd-MM-yy")) +
+               QStringLiteral(".xls");
+    };
+    QVERIFY2(dialog.proposed == proposedOn(dayOfClick) || dialog.proposed == proposedOn(dayAfter),
+             qPrintable(dialog.proposed));
     QCOMPARE(dialog.buttons.size(), 2);
     QVERIFY2(dialog.buttons.contains(QStringLiteral("Salva")),
              qPrintable(dialog.buttons.join('|')));
