@@ -284,14 +284,15 @@ void frmLG1::createControls()
     SetColor(m_lblSocio, QPalette::WindowText, QColor(0, 0, 255));
     Place(m_lblSocio, 9480, 600, 5415, 375);
 
-    // A label lies beneath every button, box, grid and tab control it
-    // overlaps, whatever the order of creation, so that those take every
-    // click on their visible area (lblDtAgg runs under "Export in excel...",
-    // Label1 over txtMatri1). The login frame, no label, lies over the
-    // contact lines while it is shown: it hides them.
-    for (QWidget* container : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame1Login),
-                               searchPage, ownedPage}) {
-        for (QLabel* label : container->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    // Every label of the window lies beneath the buttons, boxes, grids and
+    // tab control it overlaps, whatever the order of creation, so that those
+    // take every click on their visible area (lblDtAgg runs under "Export in
+    // excel...", Label1 over txtMatri1). Our controls carry their design
+    // names; labels inside Qt's own widgets keep their places. The login
+    // frame, no label, lies over the contact lines while it is shown: it
+    // hides them.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty() && !label->objectName().startsWith(QLatin1String("qt_")))
             label->lower();
     }
     m_frame1Login->raise();
