@@ -236,26 +236,23 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
         int parents[2] = {-1, -1}; // dam, sire
         for (int slot = 0; slot < 2; ++slot) {
             int chosenPosition = 0;
-            bool identified = false;
             for (int p : animal.positions) {
                 const int parentPosition = 2 * p + slot;
                 const int parent = nodeOf(parentPosition);
                 if (parent < 0)
                     continue;
-                if (identifiedAt(parentPosition)) {
-                    if (!identified) {
-                        parents[slot] = parent;
-                        chosenPosition = p;
-                        identified = true;
-                    } else if (parent != parents[slot]) {
-                        PedigreeFault fault = AnimalFault(PedigreeFault::Kind::ConflictingParents,
-                                                          entries[std::size_t(animal.entry)]);
-                        fault.positions = {chosenPosition, p};
-                        fault.damLink = slot == 0;
-                        result.faults.push_back(std::move(fault));
-                    }
-                } else if (!identified && parents[slot] < 0) {
+                if (parents[slot] < 0) {
                     parents[slot] = parent;
+                    chosenPosition = p;
+                } else if (parent != parents[slot] && identifiedAt(parentPosition) &&
+                           identifiedAt(2 * chosenPosition + slot)) {
+                    // An unidentified parent may be the same animal as an
+                    // identified one: only two identities conflict.
+                    PedigreeFault fault = AnimalFault(PedigreeFault::Kind::ConflictingParents,
+                                                      entries[std::size_t(animal.entry)]);
+                    fault.positions = {chosenPosition, p};
+                    fault.damLink = slot == 0;
+                    result.faults.push_back(std::move(fault));
                 }
             }
         }
@@ -320,6 +317,28 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
             repeated.ownInbreeding = graph.inbreedingOfCommon(a);
         }
         result.ancestors.push_back(std::move(repeated));
+    }
+    // An unidentified animal is one position and never a repeat, yet when the
+    // subject comes back as its own parent, the other parent can be reached
+    // from both sides. Listed so the shares still add up to F.
+    for (int p = 1; p <= Last; ++p) {
+        const int node = nodeAt[std::size_t(p)];
+        if (node < animalCount || !commonOf[std::size_t(node)] ||
+            commonOf[std::size_t(node)]->share <= 0)
+            continue;
+        RepeatedAncestor unidentified;
+        if (entryAt[std::size_t(p)] >= 0) {
+            const AncestorEntry& entry = entries[std::size_t(entryAt[std::size_t(p)])];
+            unidentified.country = entry.country;
+            unidentified.name = entry.name;
+        }
+        unidentified.positions = {p};
+        unidentified.generations = {GenerationOf(p)};
+        unidentified.bloodShare = p >= 2 ? std::ldexp(1.0, -GenerationOf(p)) : 0;
+        unidentified.damSide = unidentified.sireSide = true;
+        unidentified.contribution = commonOf[std::size_t(node)]->share;
+        unidentified.ownInbreeding = graph.inbreedingOfCommon(node);
+        result.ancestors.push_back(std::move(unidentified));
     }
     std::sort(result.ancestors.begin(), result.ancestors.end(),
               [](const RepeatedAncestor& x, const RepeatedAncestor& y) {

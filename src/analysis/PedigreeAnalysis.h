@@ -8,7 +8,8 @@
 #include <vector>
 
 // An animal that fills more than one pedigree position, or that both the
-// sire and the dam descend from.
+// sire and the dam descend from. An unidentified one (no identifier) is
+// listed only in a faulty pedigree, when its contribution is not 0.
 struct RepeatedAncestor
 {
     // As the lowest of its positions names it (texts as received).
@@ -92,10 +93,10 @@ public:
     // Two entries hold the same animal when their country codes and
     // identifiers, trimmed, are equal and the identifier is not empty. An
     // entry with no country code, identifier or name is an unknown ancestor.
-    // Every distinct animal takes its parents from its positions: for each
-    // parent, the lowest of its positions that names an identified parent
-    // (else the lowest that holds an unidentified one). Never fails: what it
-    // could not use is in faults.
+    // Every distinct animal takes each of its parents from the lowest of its
+    // positions where that parent is known (or has known ancestors), so the
+    // subject's are those at 2 and 3. Never fails: what it could not use is
+    // in faults.
     static PedigreeAnalysis Analyse(const std::vector<AncestorEntry>& entries,
                                     int paletteSize = DefaultPaletteSize);
 
