@@ -1,19 +1,77 @@
 #include "KinshipGraph.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
-// Unordered pair of nodes as one key.
+// Unordered pair of nodes as one key, never 0.
 std::uint64_t PairKey(int x, int y)
 {
     const auto lo = std::uint32_t(std::min(x, y));
     const auto hi = std::uint32_t(std::max(x, y));
-    return (std::uint64_t(hi) << 32) | lo;
+    return ((std::uint64_t(hi) << 32) | lo) + 1;
 }
 
 } // namespace
+
+void KinshipGraph::PairTable::clear(std::size_t expected)
+{
+    std::size_t capacity = 64;
+    while (capacity < 2 * expected)
+        capacity *= 2;
+    m_keys.assign(capacity, 0);
+    m_values.resize(capacity);
+    m_used = 0;
+}
+
+double* KinshipGraph::PairTable::find(std::uint64_t key)
+{
+    const std::size_t mask = m_keys.size() - 1;
+    for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 40 & mask;; slot = (slot + 1) & mask) {
+        if (m_keys[slot] == key)
+            return &m_values[slot];
+        if (m_keys[slot] == 0)
+            return nullptr;
+    }
+}
+
+double& KinshipGraph::PairTable::insert(std::uint64_t key, bool& added)
+{
+    if (2 * (m_used + 1) > m_keys.size())
+        grow();
+    const std::size_t mask = m_keys.size() - 1;
+    for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 40 & mask;; slot = (slot + 1) & mask) {
+        if (m_keys[slot] == key) {
+            added = false;
+            return m_values[slot];
+        }
+        if (m_keys[slot] == 0) {
+            m_keys[slot] = key;
+            m_values[slot] = 0;
+            ++m_used;
+            added = true;
+            return m_values[slot];
+        }
+    }
+}
+
+void KinshipGraph::PairTable::grow()
+{
+    std::vector<std::uint64_t> keys(m_keys.size() * 2, 0);
+    std::vector<double> values(keys.size());
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == 0)
+            continue;
+        std::size_t slot = (m_keys[i] * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+        while (keys[slot] != 0)
+            slot = (slot + 1) & mask;
+        keys[slot] = m_keys[i];
+        values[slot] = m_values[i];
+    }
+    m_keys.swap(keys);
+    m_values.swap(values);
+}
 
 KinshipGraph::KinshipGraph(int nodeCount)
     : m_dam(std::size_t(std::max(0, nodeCount)), -1), m_sire(m_dam.size(), -1),
@@ -106,12 +164,10 @@ bool KinshipGraph::overlap(int x, int y) const
 
 double KinshipGraph::inbreedingOfCommon(int node)
 {
-    const auto known = m_inbreeding.find(node);
-    if (known != m_inbreeding.end())
-        return known->second;
-    const double value = kinship(m_dam[std::size_t(node)], m_sire[std::size_t(node)]);
-    m_inbreeding.emplace(node, value);
-    return value;
+    double& known = m_inbreeding[std::size_t(node)];
+    if (known < 0)
+        known = kinship(m_dam[std::size_t(node)], m_sire[std::size_t(node)]);
+    return known;
 }
 
 // The tabular recursion: the younger of two different animals is replaced by
@@ -126,23 +182,22 @@ double KinshipGraph::kinship(int x, int y)
     if (!overlap(x, y))
         return 0;
     const std::uint64_t key = PairKey(x, y);
-    const auto known = m_kinship.find(key);
-    if (known != m_kinship.end())
-        return known->second;
+    if (const double* known = m_kinship.find(key))
+        return *known;
     const bool xYounger = m_order[std::size_t(x)] > m_order[std::size_t(y)];
     const int young = xYounger ? x : y;
     const int old = xYounger ? y : x;
     const double value =
         (kinship(m_dam[std::size_t(young)], old) + kinship(m_sire[std::size_t(young)], old)) / 2;
-    m_kinship.emplace(key, value);
+    bool added = false;
+    m_kinship.insert(key, added) = value; // the recursion may have grown the table
     return value;
 }
 
 KinshipGraph::Coancestry KinshipGraph::coancestry(int a, int b)
 {
     Coancestry result;
-    m_kinship.clear();
-    m_inbreeding.clear();
+    m_inbreeding.assign(std::size_t(nodeCount()), -1);
     m_commonIndex.assign(std::size_t(nodeCount()), -1);
     m_hasBits.assign(std::size_t(nodeCount()), 0);
     m_words = 0;
@@ -199,6 +254,7 @@ KinshipGraph::Coancestry KinshipGraph::coancestry(int a, int b)
         m_hasBits[std::size_t(node)] = 1;
     }
 
+    m_kinship.clear(4 * reached.size());
     result.value = kinship(a, b);
 
     // The same recursion run forwards: the weight of a pair is the sum of
@@ -207,28 +263,35 @@ KinshipGraph::Coancestry KinshipGraph::coancestry(int a, int b)
     // (two lines through a shared younger animal stop there first), so A's
     // share is its weight times (1 + F_A) / 2. Pairs are taken by falling
     // larger order, which each step lowers.
-    std::map<std::uint64_t, double> pending; // (larger order, smaller order) -> weight
+    PairTable weights; // (larger order, smaller order) -> weight
+    weights.clear(4 * reached.size());
+    std::vector<std::uint64_t> pending; // a heap of the same keys, largest first
     std::vector<int> byOrder(std::size_t(nodeCount()), -1);
     for (int node : reached)
         byOrder[std::size_t(m_order[std::size_t(node)])] = node;
-    const auto orderKey = [this](int x, int y) {
-        const auto ox = std::uint32_t(m_order[std::size_t(x)]);
-        const auto oy = std::uint32_t(m_order[std::size_t(y)]);
-        return (std::uint64_t(std::max(ox, oy)) << 32) | std::min(ox, oy);
-    };
     const auto push = [&](int x, int y, double weight) {
         if (x < 0 || y < 0 || !overlap(x, y))
             return;
-        pending[orderKey(x, y)] += weight;
+        const auto ox = std::uint32_t(m_order[std::size_t(x)]);
+        const auto oy = std::uint32_t(m_order[std::size_t(y)]);
+        // Orders as the key, so the heap hands out the larger order first.
+        const std::uint64_t key = ((std::uint64_t(std::max(ox, oy)) << 32) | std::min(ox, oy)) + 1;
+        bool added = false;
+        weights.insert(key, added) += weight;
+        if (added) {
+            pending.push_back(key);
+            std::push_heap(pending.begin(), pending.end());
+        }
     };
     push(a, b, 1);
     std::vector<double> reachedWeight(std::size_t(commonCount), 0);
     while (!pending.empty()) {
-        const auto last = std::prev(pending.end());
-        const int young = byOrder[std::size_t(last->first >> 32)];
-        const int old = byOrder[std::size_t(last->first & 0xffffffffu)];
-        const double weight = last->second;
-        pending.erase(last);
+        std::pop_heap(pending.begin(), pending.end());
+        const std::uint64_t key = pending.back();
+        pending.pop_back();
+        const int young = byOrder[std::size_t((key - 1) >> 32)];
+        const int old = byOrder[std::size_t((key - 1) & 0xffffffffu)];
+        const double weight = *weights.find(key);
         if (young == old) {
             reachedWeight[std::size_t(m_commonIndex[std::size_t(young)])] += weight;
             continue;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // Distinct animals and their parents, for coancestries. Nodes are numbered
@@ -78,6 +77,23 @@ private:
     std::vector<std::uint64_t> m_bits;
     std::vector<char> m_hasBits;
     std::size_t m_words = 0;
-    std::unordered_map<std::uint64_t, double> m_kinship;
-    std::unordered_map<int, double> m_inbreeding;
+    // Pairs of nodes to numbers, open-addressed: the memo of the recursion
+    // and the weights of the forward pass.
+    class PairTable
+    {
+    public:
+        void clear(std::size_t expected);
+        // The value of key, or nullptr.
+        double* find(std::uint64_t key);
+        // The value of key, added as 0 when missing; added says which.
+        double& insert(std::uint64_t key, bool& added);
+
+    private:
+        void grow();
+        std::vector<std::uint64_t> m_keys; // 0: empty
+        std::vector<double> m_values;
+        std::size_t m_used = 0;
+    };
+    PairTable m_kinship;
+    std::vector<double> m_inbreeding; // per node, < 0 until computed
 };

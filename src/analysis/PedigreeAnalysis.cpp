@@ -2,52 +2,71 @@
 
 #include "KinshipGraph.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
 
 constexpr int Last = PedigreeAnalysis::LastPosition;
 
-// Views into the entries, which outlive one analysis: no copies of the texts.
-struct IdentityKey
+// (1/2)^g for the generations of a pedigree.
+constexpr double Half[] = {1.0,      0.5,       0.25,       0.125,       0.0625,      0.03125,
+                           0.015625, 0.0078125, 0.00390625, 0.001953125, 0.0009765625};
+
+// The analysis runs after every subject query, so it avoids what costs most
+// on a thousand entries: no copies of texts, no hashing of the library's, no
+// allocation per entry.
+QStringView Trimmed(const QString& text)
 {
-    QStringView country;
-    QStringView identifier;
-    bool operator==(const IdentityKey& other) const
-    {
-        return country == other.country && identifier == other.identifier;
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].isSpace())
+        ++begin;
+    while (end > begin && text[end - 1].isSpace())
+        --end;
+    return QStringView(text).mid(begin, end - begin);
+}
+
+bool Same(QStringView a, QStringView b)
+{
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+// Four UTF-16 units at a time: identifiers are a dozen characters, and this
+// runs for every entry.
+std::uint64_t Mix(std::uint64_t hash, QStringView text)
+{
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    const char16_t* data = text.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        hash = (hash ^ word) * Multiplier;
+        hash ^= hash >> 29;
     }
-};
+    std::uint64_t tail = std::uint64_t(text.size()) << 48;
+    for (int shift = 0; i < text.size(); ++i, shift += 16)
+        tail ^= std::uint64_t(data[i]) << shift;
+    hash = (hash ^ tail) * Multiplier;
+    return hash ^ (hash >> 32);
+}
 
-struct IdentityHash
+std::uint32_t IdentityHash(QStringView country, QStringView identifier)
 {
-    std::size_t operator()(const IdentityKey& key) const
-    {
-        return qHash(key.identifier, qHash(key.country));
-    }
-};
-
-struct Animal
-{
-    int entry = -1;             // the entry of its lowest position
-    std::vector<int> positions; // ascending
-};
-
-bool IsBlank(const QString& text)
-{
-    return QStringView(text).trimmed().isEmpty();
+    return std::uint32_t(Mix(Mix(0, identifier), country));
 }
 
 // An entry that names nothing stands for an unknown ancestor, as the
 // pedigree grid drops it.
 bool NamesAnAnimal(const AncestorEntry& entry)
 {
-    return !IsBlank(entry.country) || !IsBlank(entry.identifier) || !IsBlank(entry.name);
+    return !Trimmed(entry.identifier).isEmpty() || !Trimmed(entry.country).isEmpty() ||
+           !Trimmed(entry.name).isEmpty();
 }
 
 // 2 when the position lies on the dam's side, 3 on the sire's, 0 for the
@@ -75,17 +94,19 @@ PedigreeFault AnimalFault(PedigreeFault::Kind kind, const AncestorEntry& entry)
     return fault;
 }
 
-} // namespace
-
-int PedigreeAnalysis::GenerationOf(int position)
+// The positions of one animal, ascending: a slice of one shared array.
+struct Positions
 {
-    if (position < 1 || position > Last)
-        return -1;
-    int generation = 0;
-    while ((position >> (generation + 1)) != 0)
-        ++generation;
-    return generation;
-}
+    const int* first;
+    const int* last;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
+    std::size_t size() const { return std::size_t(last - first); }
+    int front() const { return *first; }
+    std::vector<int> toVector() const { return std::vector<int>(first, last); }
+};
+
+} // namespace
 
 int PedigreeAnalysis::ancestorAt(int position) const
 {
@@ -105,24 +126,39 @@ double PedigreeAnalysis::contributionTotal() const
 PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& entries,
                                            int paletteSize)
 {
+    std::vector<PlacedEntry> placed;
+    placed.reserve(entries.size());
+    for (const AncestorEntry& entry : entries)
+        placed.push_back({entry.position, &entry});
+    return AnalysePlaced(placed, paletteSize);
+}
+
+PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>& placed,
+                                                 int paletteSize)
+{
     PedigreeAnalysis result;
+    const auto entryOf = [&placed](int i) -> const AncestorEntry& {
+        return *placed[std::size_t(i)].entry;
+    };
 
     // The entry of each position: the last one, as in the grid.
     std::array<int, Last + 1> entryAt;
     entryAt.fill(-1);
     std::array<int, Last + 1> named{};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const AncestorEntry& entry = entries[i];
-        if (entry.position < 1 || entry.position > Last) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const int position = placed[i].position;
+        if (position < 1 || position > Last) {
+            const AncestorEntry& entry = *placed[i].entry;
             PedigreeFault fault;
             fault.kind = PedigreeFault::Kind::UnusablePosition;
-            fault.positionText =
-                entry.positionText.isEmpty() ? QString::number(entry.position) : entry.positionText;
+            fault.positionText = position == entry.position && !entry.positionText.isEmpty()
+                                     ? entry.positionText
+                                     : QString::number(position);
             result.faults.push_back(std::move(fault));
             continue;
         }
-        ++named[std::size_t(entry.position)];
-        entryAt[std::size_t(entry.position)] = int(i);
+        ++named[std::size_t(position)];
+        entryAt[std::size_t(position)] = int(i);
     }
     std::array<bool, Last + 1> known{};
     for (int p = 1; p <= Last; ++p) {
@@ -134,7 +170,7 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
             result.faults.push_back(std::move(fault));
         }
         const int entry = entryAt[std::size_t(p)];
-        known[std::size_t(p)] = entry >= 0 && NamesAnAnimal(entries[std::size_t(entry)]);
+        known[std::size_t(p)] = entry >= 0 && NamesAnAnimal(entryOf(entry));
         result.hasPedigree = result.hasPedigree || known[std::size_t(p)];
     }
 
@@ -146,7 +182,7 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
             continue;
         const int g = GenerationOf(p);
         ++result.generations[std::size_t(g)].known;
-        result.equivalentGenerations += std::ldexp(1.0, -g);
+        result.equivalentGenerations += Half[g];
         ++result.positionsFilled;
         result.deepestGeneration = std::max(result.deepestGeneration, g);
     }
@@ -158,50 +194,100 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
         ++result.completeGenerations;
     }
 
-    // Identities.
-    std::vector<Animal> animals;
-    std::array<int, Last + 1> animalAt;
+    // Identities: an open-addressed table of the lowest position of each
+    // animal, twice as large as the pedigree.
+    constexpr std::size_t TableSize = 2048;
+    std::array<short, TableSize> table;
+    table.fill(-1);
+    std::array<std::uint32_t, TableSize> tableHash{};
+    std::array<QStringView, Last + 1> countryAt{};
+    std::array<QStringView, Last + 1> identifierAt{};
+    std::array<int, Last + 1> animalAt; // index into animals, -1 unidentified or unknown
     animalAt.fill(-1);
-    std::unordered_map<IdentityKey, int, IdentityHash> animalOf;
-    animalOf.reserve(std::size_t(Last));
+    struct Animal
+    {
+        int entry = -1; // the entry of its lowest position
+        int count = 0;  // positions it fills
+        int start = 0;  // where they begin in the shared array
+    };
+    std::vector<Animal> animals;
     int unidentified = 0;
+    bool anyRepeat = false;
     for (int p = 1; p <= Last; ++p) {
         if (!known[std::size_t(p)])
             continue;
-        const AncestorEntry& entry = entries[std::size_t(entryAt[std::size_t(p)])];
-        const IdentityKey key{QStringView(entry.country).trimmed(),
-                              QStringView(entry.identifier).trimmed()};
-        if (key.identifier.isEmpty()) {
+        const AncestorEntry& entry = entryOf(entryAt[std::size_t(p)]);
+        const QStringView identifier = Trimmed(entry.identifier);
+        if (identifier.isEmpty()) {
             unidentified += p >= 2 ? 1 : 0;
             continue;
         }
-        const auto [found, added] = animalOf.emplace(key, int(animals.size()));
-        if (added)
-            animals.push_back({entryAt[std::size_t(p)], {}});
-        animals[std::size_t(found->second)].positions.push_back(p);
-        animalAt[std::size_t(p)] = found->second;
-    }
-    result.distinctAnimals = unidentified;
-    bool anyRepeat = false;
-    for (const Animal& animal : animals) {
-        if (animal.positions.back() >= 2)
-            ++result.distinctAnimals;
-        anyRepeat = anyRepeat || animal.positions.size() > 1;
-        const bool asDam = std::any_of(animal.positions.begin(), animal.positions.end(),
-                                       [](int p) { return p % 2 == 0; });
-        const bool asSire = std::any_of(animal.positions.begin(), animal.positions.end(),
-                                        [](int p) { return p % 2 == 1 && p > 1; });
-        if (asDam && asSire) {
-            PedigreeFault fault =
-                AnimalFault(PedigreeFault::Kind::SexConflict, entries[std::size_t(animal.entry)]);
-            fault.positions = animal.positions;
-            result.faults.push_back(std::move(fault));
+        const QStringView country = Trimmed(entry.country);
+        countryAt[std::size_t(p)] = country;
+        identifierAt[std::size_t(p)] = identifier;
+        const std::uint32_t hash = IdentityHash(country, identifier);
+        std::size_t slot = hash & (TableSize - 1);
+        for (;; slot = (slot + 1) & (TableSize - 1)) {
+            const int first = table[slot];
+            if (first < 0) {
+                table[slot] = short(p);
+                tableHash[slot] = hash;
+                animalAt[std::size_t(p)] = int(animals.size());
+                animals.push_back({entryAt[std::size_t(p)], 1, 0});
+                break;
+            }
+            if (tableHash[slot] == hash && Same(identifierAt[std::size_t(first)], identifier) &&
+                Same(countryAt[std::size_t(first)], country)) {
+                const int animal = animalAt[std::size_t(first)];
+                animalAt[std::size_t(p)] = animal;
+                ++animals[std::size_t(animal)].count;
+                anyRepeat = true;
+                break;
+            }
         }
     }
+    result.distinctAnimals = unidentified + int(animals.size());
+    if (animalAt[1] >= 0 && animals[std::size_t(animalAt[1])].count == 1)
+        --result.distinctAnimals; // the subject, when it is not also an ancestor
     // Without a repeated animal the pedigree is a tree: no two lines meet,
     // F is 0 and nothing is listed.
     if (!anyRepeat)
         return result;
+
+    std::vector<int> flatPositions(std::size_t{Last});
+    {
+        int start = 0;
+        for (Animal& animal : animals) {
+            animal.start = start;
+            start += animal.count;
+            animal.count = 0;
+        }
+        for (int p = 1; p <= Last; ++p) {
+            const int a = animalAt[std::size_t(p)];
+            if (a >= 0) {
+                Animal& animal = animals[std::size_t(a)];
+                flatPositions[std::size_t(animal.start + animal.count++)] = p;
+            }
+        }
+    }
+    const auto positionsOf = [&](int a) {
+        const Animal& animal = animals[std::size_t(a)];
+        const int* first = flatPositions.data() + animal.start;
+        return Positions{first, first + animal.count};
+    };
+    for (int a = 0; a < int(animals.size()); ++a) {
+        const Positions positions = positionsOf(a);
+        const bool asDam =
+            std::any_of(positions.begin(), positions.end(), [](int p) { return p % 2 == 0; });
+        const bool asSire = std::any_of(positions.begin(), positions.end(),
+                                        [](int p) { return p % 2 == 1 && p > 1; });
+        if (asDam && asSire) {
+            PedigreeFault fault = AnimalFault(PedigreeFault::Kind::SexConflict,
+                                              entryOf(animals[std::size_t(a)].entry));
+            fault.positions = positions.toVector();
+            result.faults.push_back(std::move(fault));
+        }
+    }
 
     // The graph of distinct animals. A position without an identified
     // animal is an animal of its own, kept when something is known above it
@@ -233,10 +319,11 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
     }
     for (int a = 0; a < animalCount; ++a) {
         const Animal& animal = animals[std::size_t(a)];
+        const Positions positions = positionsOf(a);
         int parents[2] = {-1, -1}; // dam, sire
         for (int slot = 0; slot < 2; ++slot) {
             int chosenPosition = 0;
-            for (int p : animal.positions) {
+            for (int p : positions) {
                 const int parentPosition = 2 * p + slot;
                 const int parent = nodeOf(parentPosition);
                 if (parent < 0)
@@ -248,8 +335,8 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
                            identifiedAt(2 * chosenPosition + slot)) {
                     // An unidentified parent may be the same animal as an
                     // identified one: only two identities conflict.
-                    PedigreeFault fault = AnimalFault(PedigreeFault::Kind::ConflictingParents,
-                                                      entries[std::size_t(animal.entry)]);
+                    PedigreeFault fault =
+                        AnimalFault(PedigreeFault::Kind::ConflictingParents, entryOf(animal.entry));
                     fault.positions = {chosenPosition, p};
                     fault.damLink = slot == 0;
                     result.faults.push_back(std::move(fault));
@@ -274,15 +361,14 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
         int named = -1;
         for (int node : cut.cycle) {
             if (node < animalCount &&
-                (named < 0 || animals[std::size_t(node)].positions.front() <
-                                  animals[std::size_t(named)].positions.front()))
+                (named < 0 || positionsOf(node).front() < positionsOf(named).front()))
                 named = node;
         }
         if (named < 0 || !looped.insert(named).second)
             continue;
-        PedigreeFault fault = AnimalFault(PedigreeFault::Kind::Loop,
-                                          entries[std::size_t(animals[std::size_t(named)].entry)]);
-        fault.positions = animals[std::size_t(named)].positions;
+        PedigreeFault fault =
+            AnimalFault(PedigreeFault::Kind::Loop, entryOf(animals[std::size_t(named)].entry));
+        fault.positions = positionsOf(named).toVector();
         result.faults.push_back(std::move(fault));
     }
 
@@ -294,20 +380,22 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
 
     for (int a = 0; a < animalCount; ++a) {
         const Animal& animal = animals[std::size_t(a)];
+        const Positions positions = positionsOf(a);
         const KinshipGraph::Contribution* common = commonOf[std::size_t(a)];
-        if (animal.positions.size() < 2 && !common)
+        if (positions.size() < 2 && !common)
             continue;
-        const AncestorEntry& entry = entries[std::size_t(animal.entry)];
+        const AncestorEntry& entry = entryOf(animal.entry);
         RepeatedAncestor repeated;
         repeated.country = entry.country;
         repeated.identifier = entry.identifier;
         repeated.name = entry.name;
-        repeated.positions = animal.positions;
-        for (int p : animal.positions) {
+        repeated.positions = positions.toVector();
+        repeated.generations.reserve(positions.size());
+        for (int p : positions) {
             const int g = GenerationOf(p);
             repeated.generations.push_back(g);
             if (p >= 2)
-                repeated.bloodShare += std::ldexp(1.0, -g);
+                repeated.bloodShare += Half[g];
             repeated.damSide = repeated.damSide || SideOf(p) == 2;
             repeated.sireSide = repeated.sireSide || SideOf(p) == 3;
         }
@@ -328,13 +416,13 @@ PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& ent
             continue;
         RepeatedAncestor unidentified;
         if (entryAt[std::size_t(p)] >= 0) {
-            const AncestorEntry& entry = entries[std::size_t(entryAt[std::size_t(p)])];
+            const AncestorEntry& entry = entryOf(entryAt[std::size_t(p)]);
             unidentified.country = entry.country;
             unidentified.name = entry.name;
         }
         unidentified.positions = {p};
         unidentified.generations = {GenerationOf(p)};
-        unidentified.bloodShare = p >= 2 ? std::ldexp(1.0, -GenerationOf(p)) : 0;
+        unidentified.bloodShare = p >= 2 ? Half[GenerationOf(p)] : 0;
         unidentified.damSide = unidentified.sireSide = true;
         unidentified.contribution = commonOf[std::size_t(node)]->share;
         unidentified.ownInbreeding = graph.inbreedingOfCommon(node);

@@ -99,10 +99,24 @@ public:
     // in faults.
     static PedigreeAnalysis Analyse(const std::vector<AncestorEntry>& entries,
                                     int paletteSize = DefaultPaletteSize);
+    // The same over entries read at the given positions instead of their
+    // own, without copying them (the entries must outlive the call).
+    struct PlacedEntry
+    {
+        int position = 0;
+        const AncestorEntry* entry = nullptr;
+    };
+    static PedigreeAnalysis AnalysePlaced(const std::vector<PlacedEntry>& entries,
+                                          int paletteSize = DefaultPaletteSize);
 
     // Generation of a position: 0 for the subject, g for 2^g..2^(g+1)-1,
     // -1 outside 1..1023.
-    static int GenerationOf(int position);
+    static constexpr int GenerationOf(int position)
+    {
+        if (position < 1 || position > LastPosition)
+            return -1;
+        return 31 - __builtin_clz(unsigned(position));
+    }
 
     // Whether any position holds a known animal (the subject included).
     bool hasPedigree = false;

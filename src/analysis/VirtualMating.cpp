@@ -72,23 +72,36 @@ int CalfPositionOfSire(int position)
     return calf <= Last ? calf : 0;
 }
 
+namespace {
+
+// The parents' entries where the calf's pedigree puts them, cow first.
+std::vector<PedigreeAnalysis::PlacedEntry> CalfPlaces(const std::vector<AncestorEntry>& cow,
+                                                      const std::vector<AncestorEntry>& bull)
+{
+    std::vector<PedigreeAnalysis::PlacedEntry> calf;
+    calf.reserve(cow.size() + bull.size());
+    for (const AncestorEntry& entry : cow) {
+        if (const int position = CalfPositionOfDam(entry.position))
+            calf.push_back({position, &entry});
+    }
+    for (const AncestorEntry& entry : bull) {
+        if (const int position = CalfPositionOfSire(entry.position))
+            calf.push_back({position, &entry});
+    }
+    return calf;
+}
+
+} // namespace
+
 std::vector<AncestorEntry> CalfPedigree(const std::vector<AncestorEntry>& cow,
                                         const std::vector<AncestorEntry>& bull)
 {
     std::vector<AncestorEntry> calf;
-    calf.reserve(cow.size() + bull.size());
-    const auto take = [&calf](const std::vector<AncestorEntry>& parent, int (*move)(int)) {
-        for (const AncestorEntry& entry : parent) {
-            const int position = move(entry.position);
-            if (position == 0)
-                continue;
-            calf.push_back(entry);
-            calf.back().position = position;
-            calf.back().positionText = QString::number(position);
-        }
-    };
-    take(cow, CalfPositionOfDam);
-    take(bull, CalfPositionOfSire);
+    for (const PedigreeAnalysis::PlacedEntry& placed : CalfPlaces(cow, bull)) {
+        calf.push_back(*placed.entry);
+        calf.back().position = placed.position;
+        calf.back().positionText = QString::number(placed.position);
+    }
     return calf;
 }
 
@@ -106,7 +119,7 @@ MatingResult Evaluate(const MatingAnimal& cow, const MatingAnimal& bull)
     result.bullIdentifier = bullId.identifier;
     result.bullName = bullSelf ? bullSelf->name : QString();
 
-    result.calf = PedigreeAnalysis::Analyse(CalfPedigree(cow.pedigree, bull.pedigree));
+    result.calf = PedigreeAnalysis::AnalysePlaced(CalfPlaces(cow.pedigree, bull.pedigree));
     result.calfInbreeding = result.calf.inbreeding;
     result.calfEquivalentGenerations = result.calf.equivalentGenerations;
     // The analysis lists by contribution already.

@@ -523,6 +523,36 @@ private slots:
         QCOMPARE(analysis.equivalentGenerations, 9 - 1.0 / 16);
     }
 
+    // Full-sib parents on top of eight distinct generations: hundreds of
+    // common ancestors, of which only the two shared parents contribute.
+    void fullSibParentsOfAFullPedigree()
+    {
+        std::vector<AncestorEntry> entries;
+        for (int p = 1; p <= 1023; ++p) {
+            // The sire's side (3, 6, 7, 12..15, ...) repeats the dam's
+            // (2, 4, 5, 8..11, ...) from the grandparents up.
+            const int g = PedigreeAnalysis::GenerationOf(p);
+            const bool sireSide = g >= 2 && (p >> (g - 1)) == 3;
+            const int same = sireSide ? p - (1 << (g - 1)) : p;
+            AncestorEntry e;
+            e.position = p;
+            e.country = QStringLiteral("IT");
+            e.identifier = QStringLiteral("N%1").arg(same);
+            entries.push_back(e);
+        }
+        const PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(entries);
+        QCOMPARE(analysis.inbreeding, 0.25);
+        QCOMPARE(analysis.ancestors.size(), std::size_t(510));
+        QCOMPARE(analysis.ancestors[0].identifier, QStringLiteral("N4"));
+        QCOMPARE(analysis.ancestors[0].contribution, 0.125);
+        QCOMPARE(analysis.ancestors[1].identifier, QStringLiteral("N5"));
+        QCOMPARE(analysis.ancestors[1].contribution, 0.125);
+        QCOMPARE(analysis.ancestors[2].contribution, 0.0);
+        QCOMPARE(analysis.distinctAnimals, 2 + 510);
+        QVERIFY(analysis.faults.empty());
+        QVERIFY(std::abs(WrightPaths(entries).inbreeding() - 0.25) < 1e-12);
+    }
+
     // Every occurrence of a repeated animal leads to it, and repeated animals
     // get colours in the order of their first positions, round the palette.
     void positionsAndColours()
