@@ -1,5 +1,6 @@
 #include "PedigreeAnalysis.h"
 #include "PedigreeFixture.h"
+#include "RandomHerd.h"
 
 #include <QMap>
 #include <QTest>
@@ -260,61 +261,12 @@ private:
     int m_subjectSire = -1;
 };
 
-// A small herd over several overlapping generations; the subject's nine
-// generations drawn from it repeat animals often. Some animals have no
-// identifier anywhere, some positions are missing from the answer (their
-// ancestors still come), and the entries arrive shuffled.
+// A subject of a small herd, some positions missing from the answer (their
+// ancestors still come), the entries shuffled.
 std::vector<AncestorEntry> RandomPedigree(std::mt19937& random)
 {
-    const int generations = 11;
-    const int herd = std::uniform_int_distribution<int>(3, 8)(random);
-    std::vector<int> dam;
-    std::vector<int> sire;
-    std::vector<bool> anonymous;
-    std::bernoulli_distribution rarely(0.05);
-    std::bernoulli_distribution sometimes(0.25);
-    for (int t = 0; t < generations; ++t) {
-        for (int k = 0; k < herd; ++k) {
-            int d = -1;
-            int s = -1;
-            if (t > 0) {
-                const int from = (t >= 2 && sometimes(random)) ? t - 2 : t - 1;
-                // Even places in a generation are cows, odd ones bulls.
-                auto pick = [&](int parity) {
-                    int k2 = std::uniform_int_distribution<int>(0, (herd - 1 - parity) / 2)(random);
-                    return from * herd + 2 * k2 + parity;
-                };
-                d = rarely(random) ? -1 : pick(0);
-                s = rarely(random) ? -1 : pick(1);
-            }
-            dam.push_back(d);
-            sire.push_back(s);
-            anonymous.push_back(rarely(random));
-        }
-    }
-    std::vector<int> at(1024, -1);
-    at[1] = (generations - 1) * herd + std::uniform_int_distribution<int>(0, herd - 1)(random);
-    for (int p = 1; p <= 511; ++p) {
-        if (at[std::size_t(p)] >= 0) {
-            at[std::size_t(2 * p)] = dam[std::size_t(at[std::size_t(p)])];
-            at[std::size_t(2 * p + 1)] = sire[std::size_t(at[std::size_t(p)])];
-        }
-    }
-    std::vector<AncestorEntry> entries;
-    std::bernoulli_distribution missing(0.02);
-    for (int p = 1; p <= 1023; ++p) {
-        const int animal = at[std::size_t(p)];
-        if (animal < 0 || missing(random))
-            continue;
-        AncestorEntry e;
-        e.position = p;
-        e.positionText = QString::number(p);
-        e.country = QStringLiteral("IT");
-        e.identifier =
-            anonymous[std::size_t(animal)] ? QString() : QStringLiteral("A%1").arg(animal);
-        e.name = QStringLiteral("NOME %1").arg(animal);
-        entries.push_back(e);
-    }
+    const RandomHerd herd(random);
+    std::vector<AncestorEntry> entries = herd.pedigreeOf(herd.youngest(random), random, 0.02);
     std::shuffle(entries.begin(), entries.end(), random);
     return entries;
 }

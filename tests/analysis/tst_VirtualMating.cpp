@@ -1,11 +1,13 @@
 #include "AnalysisText.h"
 #include "CandidateList.h"
 #include "PedigreeFixture.h"
+#include "RandomHerd.h"
 #include "VirtualMating.h"
 
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 using namespace VirtualMating;
 
@@ -133,6 +135,41 @@ private slots:
         QVERIFY2(std::abs(result.calfInbreeding - inbreeding) < 1e-12,
                  qPrintable(QString::number(result.calfInbreeding, 'g', 17)));
         QCOMPARE(AnalysisText::MatingWarnings(result).join(QStringLiteral("; ")), warnings);
+    }
+
+    // Mating an animal's own dam and sire gives back that animal's pedigree
+    // (their ninth generations fall out as its tenth), so the calf is
+    // analysed exactly as the animal is.
+    void parentsOfAnAnimalGiveItBack()
+    {
+        std::mt19937 random(16);
+        int matings = 0;
+        for (int round = 0; round < 200; ++round) {
+            const RandomHerd herd(random);
+            const int animal = herd.youngest(random);
+            if (herd.dam(animal) < 0 || herd.sire(animal) < 0)
+                continue;
+            MatingAnimal cow;
+            cow.pedigree = herd.pedigreeOf(herd.dam(animal), random);
+            MatingAnimal bull;
+            bull.pedigree = herd.pedigreeOf(herd.sire(animal), random);
+            const MatingResult calf = Evaluate(cow, bull);
+            const PedigreeAnalysis own = PedigreeAnalysis::Analyse(herd.pedigreeOf(animal, random));
+
+            const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+            QVERIFY2(std::abs(calf.calfInbreeding - own.inbreeding) < 1e-12, where);
+            QCOMPARE(calf.calfEquivalentGenerations, own.equivalentGenerations);
+            QVERIFY2(calf.calf.faults.empty(), where);
+            QCOMPARE(calf.calf.ancestors.size(), own.ancestors.size());
+            for (std::size_t i = 0; i < own.ancestors.size(); ++i) {
+                QCOMPARE(calf.calf.ancestors[i].positions, own.ancestors[i].positions);
+                QVERIFY2(std::abs(calf.calf.ancestors[i].contribution -
+                                  own.ancestors[i].contribution) < 1e-12,
+                         where);
+            }
+            ++matings;
+        }
+        QVERIFY(matings > 150);
     }
 
     void topAncestorsAndCompleteness()
