@@ -12,10 +12,10 @@
 // entry has the country code IT, a name made from the identifier and the sex
 // code its position implies ("2" for a mother), unless a third word gives
 // it: "1 C 2" is a cow.
-inline std::vector<AncestorEntry> Pedigree(const QString& spec)
+inline std::vector<AncestorEntry> Pedigree(const QString& text)
 {
     std::vector<AncestorEntry> entries;
-    for (const QString& item : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         AncestorEntry entry;
         entry.positionText = parts.value(0);
