@@ -5,6 +5,7 @@
 #include "LoopbackServer.h"
 #include "QueryUrl.h"
 #include "ServerEndpoint.h"
+#include "ServerQuery.h"
 #include "SoapTransport.h"
 #include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
@@ -70,8 +71,8 @@ struct Fixture
         server.setReply(reply);
         endpoint.host = QStringLiteral("127.0.0.1");
         endpoint.port = server.port();
-        url = QueryUrl::Build(endpoint, QString::fromLatin1(QueryUrl::OwnedScript),
-                              QString::fromLatin1(QueryUrl::OwnedQueryCode),
+        url = QueryUrl::Build(endpoint, QString::fromLatin1(ServerQuery::OwnedScript),
+                              QString::fromLatin1(ServerQuery::OwnedQueryCode),
                               QStringLiteral("socio"), QStringLiteral("segreto"));
     }
 };

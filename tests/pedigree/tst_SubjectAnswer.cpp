@@ -1,4 +1,5 @@
 #include "AncestorTree.h"
+#include "CannedChannel.h"
 #include "PedigreeLayout.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
@@ -30,8 +31,8 @@ private:
         }
         QString apply(const QString& answer)
         {
-            return SubjectQuery::ApplyAnswer(answer, QStringLiteral("IT"),
-                                             QStringLiteral("000000000001"), fg, fg2, {});
+            return SubjectQuery::Run({QStringLiteral("IT"), QStringLiteral("000000000001")}, {},
+                                     CannedChannel(answer), fg, fg2, {});
         }
     };
 
