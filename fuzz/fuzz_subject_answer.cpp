@@ -12,9 +12,9 @@
 #include "FuzzCheck.h"
 #include "Library.h"
 #include "PedigreeLayout.h"
-#include "RecordScan.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
+#include "server/RecordScan.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 // answer from the same loopback server and fills a QTableWidget with the same
 // texts.
 #include "LoopbackServer.h"
-#include "QueryUrl.h"
-#include "ServerEndpoint.h"
-#include "ServerQuery.h"
-#include "SoapTransport.h"
 #include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
+#include "server/QueryUrl.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QApplication>
 #include <QDate>

@@ -12,10 +12,10 @@
 #include "OwnedGridLayout.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
-#include "SoapTransport.h"
 #include "SubjectQuery.h"
 #include "TextGridView.h"
 #include "Twips.h"
+#include "server/SoapTransport.h"
 
 #include <QDate>
 #include <QEvent>
@@ -394,7 +394,7 @@ PostReply frmLG1::PostSoapRequest(const QString& url, const QString& action,
                                   const QString& envelope)
 {
     SoapTransport transport;
-    return transport.Post(url, action, envelope);
+    return transport.post(url, action, envelope);
 }
 
 ServerQuery::Channel frmLG1::channel()

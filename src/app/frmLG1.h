@@ -1,10 +1,10 @@
 #pragma once
 
 #include "OwnedQuery.h"
-#include "PostReply.h"
-#include "ServerEndpoint.h"
-#include "ServerQuery.h"
 #include "TextGrid.h"
+#include "server/PostReply.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
 
 #include <QRect>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "GridUpdatePause.h"
 #include "Library.h"
-#include "RecordScan.h"
 #include "TextGrid.h"
+#include "server/RecordScan.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 
 #include "AncestorTree.h"
 #include "Library.h"
-#include "RecordScan.h"
+#include "server/RecordScan.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SubjectAnswer.h"
 
-#include "RecordScan.h"
+#include "server/RecordScan.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PostReply.h"
-#include "ServerQuery.h"
 #include "SubjectAnswer.h"
+#include "server/PostReply.h"
+#include "server/ServerQuery.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@ Post SoapPost(int idleTimeoutMs)
 {
     return [idleTimeoutMs](const QString& url, const QString& action, const QString& envelope) {
         SoapTransport transport(idleTimeoutMs);
-        return transport.Post(url, action, envelope);
+        return transport.post(url, action, envelope);
     };
 }
 

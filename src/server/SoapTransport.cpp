@@ -192,10 +192,10 @@ QString SoapTransport::DecodeBody(const QByteArray& body, const QByteArray& cont
 QString SoapTransport::PostSoapRequest(const QString& url, const QString& action,
                                        const QString& envelope)
 {
-    return Post(url, action, envelope).text;
+    return post(url, action, envelope).text;
 }
 
-PostReply SoapTransport::Post(const QString& url, const QString& action, const QString& envelope)
+PostReply SoapTransport::post(const QString& url, const QString& action, const QString& envelope)
 {
     const QUrl target(url);
     if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty())

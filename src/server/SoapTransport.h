@@ -18,7 +18,7 @@ public:
 
     QString PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
     // The same post, with how it ended: PostSoapRequest's text and its outcome.
-    PostReply Post(const QString& url, const QString& action, const QString& envelope);
+    PostReply post(const QString& url, const QString& action, const QString& envelope);
 
     // The fixed request envelope that both queries send.
     static QString RequestEnvelope();

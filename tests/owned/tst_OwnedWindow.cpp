@@ -6,13 +6,13 @@
 #include "LoopbackServer.h"
 #include "ModalDriver.h"
 #include "RequireControl.h"
-#include "ServerEndpoint.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 #include "WindowTestSupport.h"
 #include "WorkbookReadBack.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

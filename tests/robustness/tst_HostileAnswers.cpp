@@ -9,10 +9,10 @@
 #include "OwnedGridLayout.h"
 #include "OwnedQuery.h"
 #include "PedigreeLayout.h"
-#include "ServerQuery.h"
-#include "SoapTransport.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QTest>
 #include <QTimer>
@@ -148,7 +148,7 @@ ServerQuery::Channel tst_HostileAnswers::Channel(int idleTimeoutMs, QString* tex
     channel.post = [idleTimeoutMs, text](const QString& url, const QString& action,
                                          const QString& envelope) {
         SoapTransport transport(idleTimeoutMs);
-        PostReply reply = transport.Post(url, action, envelope);
+        PostReply reply = transport.post(url, action, envelope);
         *text = reply.text;
         return reply;
     };

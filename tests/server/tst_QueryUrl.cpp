@@ -1,8 +1,8 @@
 #include "LoopbackServer.h"
-#include "QueryUrl.h"
-#include "ServerEndpoint.h"
-#include "ServerQuery.h"
-#include "SoapTransport.h"
+#include "server/QueryUrl.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // transport against a loopback server.
 
 #include "LoopbackServer.h"
-#include "PostReply.h"
-#include "ServerQuery.h"
-#include "SoapTransport.h"
+#include "server/PostReply.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PostReply.h"
-#include "ServerQuery.h"
+#include "server/PostReply.h"
+#include "server/ServerQuery.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LoopbackServer.h"
-#include "ServerEndpoint.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
