@@ -277,31 +277,22 @@ void TextGridModel::clampCurrent()
 void TextGridModel::setGridRowCount(int rows)
 {
     rows = std::max(rows, 0);
-    if (rows == gridRowCount())
-        return;
-    beginStructureChange();
-    m_store.setRowCount(rows);
-    endStructureChange();
+    if (rows != gridRowCount())
+        structureChange([&] { m_store.setRowCount(rows); });
 }
 
 void TextGridModel::setGridColumnCount(int columns)
 {
     columns = std::max(columns, 0);
-    if (columns == gridColumnCount())
-        return;
-    beginStructureChange();
-    m_store.setColumnCount(columns);
-    endStructureChange();
+    if (columns != gridColumnCount())
+        structureChange([&] { m_store.setColumnCount(columns); });
 }
 
 void TextGridModel::setFixedRows(int rows)
 {
     rows = std::clamp(rows, 0, 1);
-    if (rows == fixedRows())
-        return;
-    beginStructureChange();
-    m_store.setFixedRows(rows);
-    endStructureChange();
+    if (rows != fixedRows())
+        structureChange([&] { m_store.setFixedRows(rows); });
 }
 
 // --- cells ----------------------------------------------------------------------

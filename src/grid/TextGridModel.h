@@ -100,6 +100,14 @@ public:
 private:
     void beginStructureChange();
     void endStructureChange();
+    // A change of the rows or columns, with the views told around it.
+    template <typename Change>
+    void structureChange(Change change)
+    {
+        beginStructureChange();
+        change();
+        endStructureChange();
+    }
     void ensureTables() const;
     void clampCurrent();
     void cellChanged(int row, int col1, int col2, const QVector<int>& roles = {});

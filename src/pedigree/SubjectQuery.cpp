@@ -57,29 +57,20 @@ struct ShownRow
     bool female = false;
 };
 
-const QString* FieldOf(const PedigreeEntry& entry, int column)
-{
-    switch (column) {
-    case ColCountry:
-        return &entry.country;
-    case ColNumber:
-        return &entry.number;
-    case ColName:
-        return &entry.name;
-    case ColBirth:
-        // Converted as the entry was read, so a second entry for the same
-        // position never converts a shown date again.
-        return &entry.birthShown;
-    case ColBreed:
-        return &entry.breed;
-    case ColBook:
-        return &entry.book;
-    case ColIrcm:
-        return &entry.ircm;
-    default:
-        return nullptr;
-    }
-}
+// The field of an entry that each column of fg shows; the birth date as
+// converted when the entry was read, so a second entry for the same position
+// never converts a shown date again.
+constexpr QString PedigreeEntry::*ColumnField[PedigreeColumnCount] = {
+    nullptr,
+    nullptr,
+    &PedigreeEntry::country,
+    &PedigreeEntry::number,
+    &PedigreeEntry::name,
+    &PedigreeEntry::birthShown,
+    &PedigreeEntry::breed,
+    &PedigreeEntry::book,
+    &PedigreeEntry::ircm,
+};
 
 bool IsBlank(const QString* text)
 {
@@ -166,7 +157,7 @@ QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg
         ShownRow& row = shown[std::size_t(slot)];
         for (int column = ColCountry; column <= ColIrcm; ++column) {
             if (entry.has(PedigreeEntry::Field(column)))
-                row.cells[std::size_t(column)] = FieldOf(entry, column);
+                row.cells[std::size_t(column)] = &(entry.*ColumnField[column]);
         }
         if (entry.position == 1)
             row.female = entry.isFemale();
