@@ -5,8 +5,8 @@
 // body. An input without a line feed is a body without a Content-Type.
 
 #include "FuzzCheck.h"
-#include "RecordScan.h"
-#include "SoapTransport.h"
+#include "server/RecordScan.h"
+#include "server/SoapTransport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
-// The login answer applied to the owned-subjects grid, as the window does it
-// but without a screen: a fresh grid with its layout, the records of the
-// answer, and a sink that records what the window would be told.
+// The login answer applied to the owned-subjects grid through the same query
+// function the window runs, without a screen or a server: the post hands over
+// the input as the server's answer, and a sink records what the window would
+// be told. The grid lives as long as the process; every query empties it.
 
 #include "FuzzCheck.h"
 #include "OwnedGridLayout.h"
@@ -35,6 +36,31 @@ public:
     int dates = 0;
 };
 
+struct State
+{
+    TextGrid owned;
+    int columns = 0;
+    QString answer; // what the post hands over
+    ServerQuery::Channel channel;
+
+    State()
+    {
+        owned.setFixedRows(1);
+        owned.setRowCount(1);
+        OwnedGridLayout::Apply(owned);
+        columns = owned.columnCount();
+        channel.post = [this](const QString&, const QString&, const QString&) {
+            return PostReply{PostReply::Outcome::Answered, answer};
+        };
+    }
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
 bool StartsWith(QStringView text, const char* tag)
 {
     const QLatin1String latin(tag);
@@ -43,21 +69,25 @@ bool StartsWith(QStringView text, const char* tag)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheState();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The answer as the transport hands it over: UTF-8 where valid, any
     // broken sequence as replacement characters.
-    const QString answer =
+    State& state = TheState();
+    state.answer =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-
-    TextGrid owned;
-    owned.setFixedRows(1);
-    owned.setRowCount(1);
-    OwnedGridLayout::Apply(owned);
-    const int columns = owned.columnCount();
+    const QString& answer = state.answer;
+    const TextGrid& owned = state.owned;
+    const int columns = state.columns;
 
     RecordingSink sink;
-    const qsizetype count = OwnedQuery::ApplyAnswer(answer, owned, sink);
+    const qsizetype count = OwnedQuery::Run({}, state.channel, state.owned, sink).animals;
 
     // The records the answer holds, counted independently of the handler.
     qsizetype sog = 0;
@@ -76,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 4;
     }
 
+    FUZZ_CHECK(!owned.updatesSuspended());
     FUZZ_CHECK(count == sog);
     FUZZ_CHECK(owned.rowCount() == 1 + count);
     FUZZ_CHECK(owned.columnCount() == columns);

@@ -1,46 +1,49 @@
-// The subject query's answer applied to the pedigree grid and the index
-// panel, as the window does it but without a screen.
+// The subject query's answer, read and shown in the pedigree grid and the
+// index panel through the same query function the window runs, without a
+// screen or a server: the post hands over the input as the server's answer.
 //
-// Every input starts from the same empty skeleton of positions 1 to 1023.
-// Building it the way the window does costs more than applying most answers,
-// so it is built once and copied for each input by appending its rows in
-// order, which gives the same grid (checked once at start) in linear time.
+// The two grids live as long as the process: every query lays them out anew,
+// so an input that leaves anything of an earlier one behind is a finding.
+// The pedigree rows are checked against the tree built the slow way, as the
+// skeleton's description builds it (each child added to its parent's node,
+// the parent found by a search), once at start.
 
 #include "AncestorTree.h"
 #include "FuzzCheck.h"
 #include "Library.h"
 #include "PedigreeLayout.h"
-#include "RecordScan.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
+#include "server/RecordScan.h"
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace {
 
 using namespace PedigreeLayout;
 
-struct SkeletonRow
+struct TreeRow
 {
     QString relation;
-    QString position;
     QString key;
     int level = 0;
     bool node = false;
     bool collapsed = false;
-    int parent = -1;
+    int parentPosition = 0; // 0 for the subject
 };
 
-struct Skeleton
+// The reference tree: each position's row as the whole skeleton holds it,
+// and the row the skeleton leaves current.
+struct Reference
 {
-    std::vector<SkeletonRow> rows; // rows[0] is grid row 1
+    std::array<TreeRow, AncestorTree::LastPosition + 1> rows;
+    std::array<int, AncestorTree::LastPosition + 1> order{}; // skeleton index of each position
     int currentRow = 0;
-    int currentColumn = 0;
 };
 
 void PrepareGrid(TextGrid& fg)
@@ -49,45 +52,53 @@ void PrepareGrid(TextGrid& fg)
     ConfigurePedigreeGrid(fg);
 }
 
-Skeleton TakeSkeleton(const TextGrid& fg)
+// The skeleton as described: a root row, then for every parent the row
+// whose column 0 holds its number is found and made current, and its two
+// children are added to its node; then every row but the root relabelled.
+void BuildSlowly(TextGrid& fg)
 {
-    Skeleton skeleton;
-    for (int row = 1; row < fg.rowCount(); ++row) {
-        skeleton.rows.push_back({fg.text(row, ColRelation), fg.text(row, ColPosition),
-                                 fg.nodeKey(row), fg.outlineLevel(row), fg.isNode(row),
-                                 fg.isCollapsed(row), fg.parentRow(row)});
-    }
-    skeleton.currentRow = fg.currentRow();
-    skeleton.currentColumn = fg.currentColumn();
-    return skeleton;
-}
-
-// Rows in grid order: each child lands at the end of its parent's sub-tree,
-// which is the end of the grid so far.
-void CopySkeleton(const Skeleton& skeleton, TextGrid& fg)
-{
-    fg.setUpdatesSuspended(true);
+    fg.setColumnCount(PedigreeColumnCount);
     fg.setRowCount(1);
-    for (std::size_t i = 0; i < skeleton.rows.size(); ++i) {
-        const SkeletonRow& source = skeleton.rows[i];
-        int row = -1;
-        if (source.parent < 0) {
-            fg.appendRow(source.relation);
-            row = fg.rowCount() - 1;
-            fg.setOutlineLevel(row, source.level);
-            fg.setNode(row, source.node);
-        } else {
-            fg.setCurrentRow(source.parent);
-            row = fg.addChildNode(source.relation, source.key);
+    fg.appendRow(QStringLiteral("1"));
+    fg.setText(1, ColPosition, QStringLiteral("1"));
+    fg.setOutlineLevel(1, 0);
+    fg.setNode(1, true);
+    for (int parent = 1; parent <= AncestorTree::LastPosition / 2; ++parent) {
+        const QString text = QString::number(parent);
+        for (int row = 1; row < fg.rowCount(); ++row) {
+            if (fg.text(row, ColRelation) == text) {
+                fg.setCurrentRow(row);
+                break;
+            }
         }
-        FUZZ_CHECK(row == int(i) + 1);
-        fg.setText(row, ColPosition, source.position);
-        if (source.collapsed)
+        for (const int child : {2 * parent, 2 * parent + 1})
+            fg.addChildNode(QString::number(child), QString::number(child));
+    }
+    for (int row = 2; row < fg.rowCount(); ++row) {
+        const QString position = fg.text(row, ColRelation);
+        fg.setText(row, ColPosition, position);
+        const QString generation = Library::GenerationOf(qint16(position.toInt()));
+        fg.setText(row, ColRelation,
+                   (position.toInt() % 2 == 0 ? QLatin1Char('M') : QLatin1Char('P')) + generation);
+        if (generation.toInt() > 1)
             fg.setCollapsed(row, true);
     }
-    fg.setCurrentRow(skeleton.currentRow);
-    fg.setCurrentColumn(skeleton.currentColumn);
-    fg.setUpdatesSuspended(false);
+}
+
+Reference TakeReference(const TextGrid& fg)
+{
+    Reference reference;
+    for (int row = 1; row < fg.rowCount(); ++row) {
+        const int position = fg.text(row, ColPosition).toInt();
+        const int parent = fg.parentRow(row);
+        reference.rows[position] = {
+            fg.text(row, ColRelation), fg.nodeKey(row),
+            fg.outlineLevel(row),      fg.isNode(row),
+            fg.isCollapsed(row),       parent > 0 ? fg.text(parent, ColPosition).toInt() : 0};
+        reference.order[position] = row;
+    }
+    reference.currentRow = fg.currentRow();
+    return reference;
 }
 
 bool SameGrid(const TextGrid& a, const TextGrid& b)
@@ -108,20 +119,38 @@ bool SameGrid(const TextGrid& a, const TextGrid& b)
     return true;
 }
 
-const Skeleton& TheSkeleton()
+struct State
 {
-    static const Skeleton skeleton = [] {
-        TextGrid built;
-        PrepareGrid(built);
-        AncestorTree::BuildAncestorTree(built);
-        Skeleton taken = TakeSkeleton(built);
-        TextGrid copied;
-        PrepareGrid(copied);
-        CopySkeleton(taken, copied);
-        FUZZ_CHECK(SameGrid(built, copied));
-        return taken;
-    }();
-    return skeleton;
+    TextGrid fg;
+    TextGrid fg2;
+    Reference reference;
+    QString answer; // what the post hands over
+    ServerQuery::Channel channel;
+
+    State()
+    {
+        TextGrid slow;
+        PrepareGrid(slow);
+        BuildSlowly(slow);
+        TextGrid fast;
+        PrepareGrid(fast);
+        AncestorTree::BuildAncestorTree(fast);
+        FUZZ_CHECK(SameGrid(slow, fast));
+        reference = TakeReference(slow);
+
+        PrepareGrid(fg);
+        DesignIndexPanel(fg2);
+        LayoutPedigreeGrids(fg, fg2);
+        channel.post = [this](const QString&, const QString&, const QString&) {
+            return PostReply{PostReply::Outcome::Answered, answer};
+        };
+    }
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
 }
 
 bool StartsWith(QStringView text, const char* tag)
@@ -143,25 +172,46 @@ bool AllBlank(const QString& text)
 // replayed in order, a later entry overwriting the columns it carries.
 struct ExpectedRow
 {
+    int position = 0;
     QString columns[PedigreeColumnCount];
     QString relation;
 };
 
-std::map<int, ExpectedRow> Replay(QStringView answer)
+struct Expected
 {
-    std::map<int, ExpectedRow> expected;
+    std::array<short, AncestorTree::LastPosition + 1> slot; // into rows, -1: no entry
+    std::vector<ExpectedRow> rows;
+    int rejected = 0;
+
+    Expected() { slot.fill(-1); }
+    const ExpectedRow* find(int position) const
+    {
+        return slot[std::size_t(position)] < 0 ? nullptr : &rows[std::size_t(slot[position])];
+    }
+};
+
+Expected Replay(QStringView answer)
+{
+    Expected expected;
     RecordScan::Scan(
         answer,
         [&](QStringView record) {
+            if (StartsWith(record, "ERRUTE"))
+                ++expected.rejected;
             if (!StartsWith(record, "PAR"))
                 return;
             const RecordScan::Fields fields = RecordScan::SplitFields(record);
             if (fields.size() < 2)
                 return;
-            const double value = SubjectQuery::LeadingNumber(fields[1]);
+            const double value = PedigreeEntry::LeadingNumber(fields[1]);
             if (!(value >= 1 && value <= AncestorTree::LastPosition) || value != int(value))
                 return;
-            ExpectedRow& row = expected[int(value)];
+            short& slot = expected.slot[std::size_t(value)];
+            if (slot < 0) {
+                slot = short(expected.rows.size());
+                expected.rows.emplace_back().position = int(value);
+            }
+            ExpectedRow& row = expected.rows[std::size_t(slot)];
             for (int j = ColCountry; j <= ColIrcm && j < fields.size(); ++j) {
                 row.columns[j] = j == ColBirth ? Library::FormatDateYmd(fields[j].toString())
                                                : fields[j].toString();
@@ -180,59 +230,71 @@ std::map<int, ExpectedRow> Replay(QStringView answer)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    TheSkeleton();
+    TheState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString answer =
+    State& state = TheState();
+    state.answer =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const Skeleton& skeleton = TheSkeleton();
-
-    TextGrid fg;
-    PrepareGrid(fg);
-    CopySkeleton(skeleton, fg);
-    TextGrid fg2;
-    DesignIndexPanel(fg2);
-    LayoutPedigreeGrids(fg, fg2);
+    const TextGrid& fg = state.fg;
+    const TextGrid& fg2 = state.fg2;
 
     int warnings = 0;
-    const QString caption = SubjectQuery::ApplyAnswer(
-        answer, QStringLiteral("IT"), QStringLiteral("000000000001"), fg, fg2, [&] { ++warnings; });
+    const QString caption =
+        SubjectQuery::Run({QStringLiteral("IT"), QStringLiteral("000000000001")}, {}, state.channel,
+                          state.fg, state.fg2, [&] { ++warnings; });
 
+    FUZZ_CHECK(!fg.updatesSuspended() && !fg2.updatesSuspended());
     FUZZ_CHECK(fg.rowCount() >= 1 && fg.rowCount() <= AncestorTree::LastPosition + 1);
     FUZZ_CHECK(fg.columnCount() == PedigreeColumnCount);
     FUZZ_CHECK(fg2.rowCount() == PanelRowCount && fg2.columnCount() == PanelColumnCount);
     FUZZ_CHECK(caption == SubjectQuery::CountCaption(fg.rowCount()));
 
-    const std::map<int, ExpectedRow> expected = Replay(answer);
-    int lastSkeletonIndex = -1;
+    const Expected expected = Replay(state.answer);
+    FUZZ_CHECK(warnings == expected.rejected);
+    const Reference& reference = state.reference;
+    int lastIndex = 0;
     for (int row = 1; row < fg.rowCount(); ++row) {
         FUZZ_CHECK(!AllBlank(fg.text(row, ColCountry)));
-        // Rows keep the skeleton's order and position texts.
-        const QString position = fg.text(row, ColPosition);
-        int index = lastSkeletonIndex + 1;
-        while (index < int(skeleton.rows.size()) && skeleton.rows[index].position != position)
-            ++index;
-        FUZZ_CHECK(index < int(skeleton.rows.size()));
-        lastSkeletonIndex = index;
+        // Each row is the skeleton's row of its position, in the skeleton's
+        // order, and hangs under the nearest of its ancestors still shown.
+        const int position = fg.text(row, ColPosition).toInt();
+        FUZZ_CHECK(position >= 1 && position <= AncestorTree::LastPosition);
+        FUZZ_CHECK(fg.text(row, ColPosition) == QString::number(position));
+        FUZZ_CHECK(reference.order[position] > lastIndex);
+        lastIndex = reference.order[position];
+        const TreeRow& tree = reference.rows[position];
+        FUZZ_CHECK(fg.nodeKey(row) == tree.key);
+        FUZZ_CHECK(fg.outlineLevel(row) == tree.level);
+        FUZZ_CHECK(fg.isNode(row) == tree.node);
+        FUZZ_CHECK(fg.isCollapsed(row) == tree.collapsed);
+        const int parent = fg.parentRow(row);
+        if (parent > 0) {
+            int ancestor = tree.parentPosition;
+            const int parentPosition = fg.text(parent, ColPosition).toInt();
+            while (ancestor > parentPosition)
+                ancestor /= 2;
+            FUZZ_CHECK(ancestor == parentPosition);
+        }
         // Only what the answer's entries for that position carried is shown.
-        const auto found = expected.find(position.toInt());
-        FUZZ_CHECK(found != expected.end());
+        const ExpectedRow* shown = expected.find(position);
+        FUZZ_CHECK(shown);
         for (int column = ColCountry; column <= ColIrcm; ++column)
-            FUZZ_CHECK(fg.text(row, column) == found->second.columns[column]);
-        FUZZ_CHECK(fg.text(row, ColRelation) == (position == QLatin1String("1")
-                                                     ? found->second.relation
-                                                     : skeleton.rows[index].relation));
+            FUZZ_CHECK(fg.text(row, column) == shown->columns[column]);
+        FUZZ_CHECK(fg.text(row, ColRelation) == (position == 1 ? shown->relation : tree.relation));
     }
+    FUZZ_CHECK(fg.currentRow() == std::min(reference.currentRow, fg.rowCount() - 1));
     // Every position that got a country code is shown.
-    int shown = 0;
-    for (const auto& [position, row] : expected)
-        shown += AllBlank(row.columns[ColCountry]) ? 0 : 1;
-    FUZZ_CHECK(shown == fg.rowCount() - 1);
+    int shownRows = 0;
+    for (const ExpectedRow& row : expected.rows)
+        shownRows += AllBlank(row.columns[ColCountry]) ? 0 : 1;
+    FUZZ_CHECK(shownRows == fg.rowCount() - 1);
 
     FUZZ_CHECK(fg2.text(0, 0) == QLatin1String("IT 000000000001"));
-    FUZZ_CHECK(fg2.text(0, 1) == (expected.count(1) ? expected.at(1).columns[ColName] : QString()));
+    const ExpectedRow* subject = expected.find(1);
+    FUZZ_CHECK(fg2.text(0, 1) == (subject ? subject->columns[ColName] : QString()));
     return 0;
 }

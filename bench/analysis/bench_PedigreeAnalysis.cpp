@@ -8,11 +8,11 @@
 // virtual mating of two such pedigrees, and a ranking of thirty bulls, close
 // the run.
 
-#include "AncestorTree.h"
 #include "FullPedigree.h"
 #include "PedigreeAnalysis.h"
 #include "PedigreeLayout.h"
-#include "RecordScan.h"
+#include "server/RecordScan.h"
+#include "SubjectAnswer.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
 #include "VirtualMating.h"
@@ -142,10 +142,10 @@ void BM_SubjectAnswerOnGrids(benchmark::State& state)
     PedigreeLayout::DesignIndexPanel(fg2);
     PedigreeLayout::ConfigurePedigreeGrid(fg);
     PedigreeLayout::LayoutPedigreeGrids(fg, fg2);
+    const SubjectQuery::SubjectId subject{QStringLiteral("IT"), QStringLiteral("000005100001")};
     for (auto _ : state) {
-        AncestorTree::BuildAncestorTree(fg);
-        benchmark::DoNotOptimize(SubjectQuery::ApplyAnswer(
-            answer, QStringLiteral("IT"), QStringLiteral("000005100001"), fg, fg2, {}));
+        benchmark::DoNotOptimize(
+            SubjectQuery::Show(SubjectAnswer::Parse(answer), subject, fg, fg2));
     }
     state.SetLabel(KindName(int(state.range(0))));
     if (fg.rowCount() != 1024)

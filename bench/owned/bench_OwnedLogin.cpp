@@ -3,11 +3,12 @@
 // answer from the same loopback server and fills a QTableWidget with the same
 // texts.
 #include "LoopbackServer.h"
-#include "QueryUrl.h"
-#include "ServerEndpoint.h"
-#include "SoapTransport.h"
 #include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
+#include "server/QueryUrl.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QApplication>
 #include <QDate>
@@ -70,8 +71,8 @@ struct Fixture
         server.setReply(reply);
         endpoint.host = QStringLiteral("127.0.0.1");
         endpoint.port = server.port();
-        url = QueryUrl::Build(endpoint, QString::fromLatin1(QueryUrl::OwnedScript),
-                              QString::fromLatin1(QueryUrl::OwnedQueryCode),
+        url = QueryUrl::Build(endpoint, QString::fromLatin1(ServerQuery::OwnedScript),
+                              QString::fromLatin1(ServerQuery::OwnedQueryCode),
                               QStringLiteral("socio"), QStringLiteral("segreto"));
     }
 };

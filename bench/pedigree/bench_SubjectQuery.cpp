@@ -8,11 +8,11 @@
 
 #include "FullPedigree.h"
 #include "LoopbackServer.h"
-#include "ServerEndpoint.h"
-#include "SoapTransport.h"
 #include "Twips.h"
 #include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
+#include "server/SoapTransport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The record scan of a full nine-generation pedigree answer against a plain
 // memchr pass over the same bytes, the floor no scan can beat.
 
-#include "RecordScan.h"
+#include "server/RecordScan.h"
 
 #include <benchmark/benchmark.h>
 

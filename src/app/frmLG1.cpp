@@ -12,11 +12,10 @@
 #include "OwnedGridLayout.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
-#include "QueryUrl.h"
-#include "SoapTransport.h"
 #include "SubjectQuery.h"
 #include "TextGridView.h"
 #include "Twips.h"
+#include "server/SoapTransport.h"
 
 #include <QDate>
 #include <QEvent>
@@ -401,10 +400,23 @@ bool frmLG1::eventFilter(QObject* watched, QEvent* event)
 
 // --- routines ----------------------------------------------------------------
 
-QString frmLG1::PostSoapRequest(const QString& url, const QString& action, const QString& envelope)
+PostReply frmLG1::PostSoapRequest(const QString& url, const QString& action,
+                                  const QString& envelope)
 {
     SoapTransport transport;
-    return transport.PostSoapRequest(url, action, envelope);
+    return transport.post(url, action, envelope);
+}
+
+ServerQuery::Channel frmLG1::channel()
+{
+    return {m_endpoint, [this](const QString& url, const QString& action, const QString& envelope) {
+                return PostSoapRequest(url, action, envelope);
+            }};
+}
+
+ServerQuery::Credentials frmLG1::credentials() const
+{
+    return {m_txtUser->text(), m_txtPass->text()};
 }
 
 void frmLG1::LayoutPedigreeGrids()
@@ -444,23 +456,11 @@ void frmLG1::Form_Load()
 void frmLG1::cmdELB_Click()
 {
     PointerShape busy(Qt::WaitCursor);
-    const QString matri2 = m_txtMatri2->text();
-    const QString matri1 = m_txtMatri1->text();
-
-    // One refresh of each grid for the whole query, skeleton included.
-    GridUpdatePause pauseFg(m_fg);
-    GridUpdatePause pauseFg2(m_fg2);
-    BuildAncestorTree();
-    m_fg2.setText(0, 0, QString());
-    m_fg2.setText(0, 1, QString());
-
-    const QString url = QueryUrl::Build(m_endpoint, QString::fromLatin1(QueryUrl::SubjectScript),
-                                        matri1 + matri2, QueryUrl::TrimBlanks(m_txtUser->text()),
-                                        QueryUrl::TrimBlanks(m_txtPass->text()));
-    const QString answer = PostSoapRequest(url, QString::fromLatin1(SubjectQuery::Action),
-                                           SoapTransport::RequestEnvelope());
-    m_lblLG1->setText(SubjectQuery::ApplyAnswer(answer, matri1, matri2, m_fg, m_fg2,
-                                                [this] { showRejectedLogin(); }));
+    const SubjectQuery::SubjectId subject{m_txtMatri1->text(), m_txtMatri2->text()};
+    // The query lays out the pedigree rows of the answer itself, the tree
+    // exactly as the skeleton holds it, so the skeleton is not built first.
+    m_lblLG1->setText(SubjectQuery::Run(subject, credentials(), channel(), m_fg, m_fg2,
+                                        [this] { showRejectedLogin(); }));
 }
 
 void frmLG1::fg_CellChosen()
@@ -484,22 +484,16 @@ void frmLG1::cmdElbSoggInProp_Click()
     m_SSTab1->setCurrentIndex(OwnedTab);
     PointerShape busy(Qt::WaitCursor);
 
+    // One refresh of each grid for the whole query, skeleton included.
     GridUpdatePause pauseFg(m_fg);
     GridUpdatePause pauseOwned(m_fgSogProp);
     BuildAncestorTree();
-    m_fgSogProp.setRowCount(1);
-    const QString url = QueryUrl::Build(m_endpoint, QString::fromLatin1(QueryUrl::OwnedScript),
-                                        QString::fromLatin1(QueryUrl::OwnedQueryCode),
-                                        QueryUrl::TrimBlanks(m_txtUser->text()),
-                                        QueryUrl::TrimBlanks(m_txtPass->text()));
-    const QString answer = PostSoapRequest(url, QString::fromLatin1(SubjectQuery::Action),
-                                           SoapTransport::RequestEnvelope());
-    const qsizetype count = OwnedQuery::ApplyAnswer(answer, m_fgSogProp, *this);
+    const OwnedQuery::Reply reply = OwnedQuery::Run(credentials(), channel(), m_fgSogProp, *this);
     // The grid's face is registered once it has animals to show, before the
     // grid lays them out: a member without animals never pays for it.
-    if (count > 0)
+    if (reply.animals > 0)
         AppSetup::InstallOwnedGridFaces();
-    if (count == 0)
+    else
         m_SSTab1->setCurrentIndex(SearchTab);
 }
 
@@ -519,7 +513,7 @@ void frmLG1::Command3_Click()
     QFileDialog dlg(this);
     dlg.setObjectName(QStringLiteral("dlg"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setWindowTitle(QString::fromUtf8(ExportFile::DialogTitle));
+    dlg.setWindowTitle(ExportFile::Title());
     dlg.setNameFilter(QString::fromLatin1(ExportFile::Filter));
     dlg.setDefaultSuffix(QString::fromLatin1(ExportFile::DefaultSuffix));
     dlg.setAcceptMode(QFileDialog::AcceptSave);

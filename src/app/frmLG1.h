@@ -1,8 +1,10 @@
 #pragma once
 
 #include "OwnedQuery.h"
-#include "ServerEndpoint.h"
 #include "TextGrid.h"
+#include "server/PostReply.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
 
 #include <QRect>
 #include <QWidget>
@@ -48,8 +50,9 @@ public:
     TextGrid& fgSogProp() { return m_fgSogProp; }
     const ServerEndpoint& endpoint() const { return m_endpoint; }
 
-    // Routines of the window.
-    QString PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
+    // Routines of the window. PostSoapRequest's reply carries the result text
+    // every handler reads, and how the post ended.
+    PostReply PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
     void LayoutPedigreeGrids();
     void BuildAncestorTree();
     void msfSet();
@@ -79,6 +82,10 @@ private:
     void placeOnTab(QWidget* control, int left, int top, int width, int height);
     void placeTabControls();
     void showRejectedLogin();
+    // The window's server and its way of posting, and the boxes' credentials
+    // as they stand now: what both queries are run with.
+    ServerQuery::Channel channel();
+    ServerQuery::Credentials credentials() const;
     void setCountryCode(const QString& code);
 
     ServerEndpoint m_endpoint;

@@ -29,8 +29,7 @@ int TextGrid::columnCount() const
 void TextGrid::setColumnCount(int columns)
 {
     m_model->setGridColumnCount(columns);
-    if (!m_model->suspended())
-        emit appearanceChanged(); // the view's column widths
+    lookChanged(); // the view's column widths
 }
 
 int TextGrid::fixedRows() const
@@ -41,23 +40,20 @@ int TextGrid::fixedRows() const
 void TextGrid::setFixedRows(int rows)
 {
     m_model->setFixedRows(rows);
-    if (!m_model->suspended())
-        emit appearanceChanged(); // the header is shown or hidden
+    lookChanged(); // the header is shown or hidden
 }
 
 int TextGrid::fixedRowHeight() const
 {
-    return m_model->fixedRowHeight;
+    return m_model->look().fixedRowHeight();
 }
 
 void TextGrid::setFixedRowHeight(int twips)
 {
-    twips = std::max(twips, -1);
-    if (twips == m_model->fixedRowHeight)
+    if (std::max(twips, -1) == fixedRowHeight())
         return;
-    m_model->fixedRowHeight = twips;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setFixedRowHeight(twips);
+    lookChanged();
 }
 
 // --- cells ------------------------------------------------------------------
@@ -83,8 +79,7 @@ void TextGrid::setColumnWidth(int column, int twips)
         m_model->columnWidth(column) == std::max(twips, -1))
         return;
     m_model->setColumnWidth(column, twips);
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    lookChanged();
 }
 
 void TextGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QColor& color)
@@ -120,7 +115,7 @@ bool TextGrid::cellBold(int row, int column) const
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return false;
     const TextGridCell* c = m_model->cell(row, column);
-    return c && c->bold >= 0 ? c->bold != 0 : m_model->fontBold;
+    return c && c->bold >= 0 ? c->bold != 0 : fontBold();
 }
 
 // --- rows -------------------------------------------------------------------
@@ -201,6 +196,11 @@ QString TextGrid::nodeKey(int row) const
     return r ? r->key : QString();
 }
 
+void TextGrid::setNodeKey(int row, const QString& key)
+{
+    m_model->setNodeKey(row, key);
+}
+
 int TextGrid::addChildNode(const QString& text, const QString& key)
 {
     return m_model->addChildNode(currentRow(), text, key);
@@ -218,88 +218,88 @@ bool TextGrid::isRowShown(int row) const
 
 // --- whole-grid appearance ----------------------------------------------------
 
+void TextGrid::lookChanged()
+{
+    if (!m_model->suspended())
+        emit appearanceChanged();
+}
+
 QString TextGrid::tag() const
 {
-    return m_model->tag;
+    return m_tag;
 }
 
 void TextGrid::setTag(const QString& tag)
 {
-    m_model->tag = tag;
+    m_tag = tag;
 }
 
 QColor TextGrid::backColor() const
 {
-    return m_model->backColor;
+    return m_model->look().backColor();
 }
 
 void TextGrid::setBackColor(const QColor& color)
 {
-    m_model->backColor = color;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setBackColor(color);
+    lookChanged();
 }
 
 QColor TextGrid::foreColor() const
 {
-    return m_model->foreColor;
+    return m_model->look().foreColor();
 }
 
 void TextGrid::setForeColor(const QColor& color)
 {
-    m_model->foreColor = color;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setForeColor(color);
+    lookChanged();
 }
 
 QString TextGrid::fontFamily() const
 {
-    return m_model->fontFamily;
+    return m_model->look().fontFamily();
 }
 
 void TextGrid::setFontFamily(const QString& family)
 {
-    m_model->fontFamily = family;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setFontFamily(family);
+    lookChanged();
 }
 
 qreal TextGrid::fontPointSize() const
 {
-    return m_model->fontPointSize;
+    return m_model->look().fontPointSize();
 }
 
 void TextGrid::setFontPointSize(qreal points)
 {
     if (points <= 0)
         return;
-    m_model->fontPointSize = points;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setFontPointSize(points);
+    lookChanged();
 }
 
 bool TextGrid::fontBold() const
 {
-    return m_model->fontBold;
+    return m_model->look().fontBold();
 }
 
 void TextGrid::setFontBold(bool bold)
 {
-    m_model->fontBold = bold;
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setFontBold(bold);
+    lookChanged();
 }
 
 QVariant TextGrid::setting(GridSetting which) const
 {
-    return m_model->setting(which);
+    return m_model->look().setting(which);
 }
 
 void TextGrid::setSetting(GridSetting which, const QVariant& value)
 {
-    m_model->setSetting(which, value);
-    if (!m_model->suspended())
-        emit appearanceChanged();
+    m_model->look().setSetting(which, value);
+    lookChanged();
 }
 
 // --- bulk changes ---------------------------------------------------------------
@@ -342,7 +342,7 @@ bool TextGrid::saveToFile(const QString& fileName, int format, int flags, QStrin
     QString reason;
     // The whole file is built before the target is touched, so a grid that
     // cannot be written leaves an existing file as it was.
-    if (!writer.build(*this, (flags & 1) != 0, &workbook, &reason))
+    if (!writer.build(m_model->store(), fontBold(), (flags & 1) != 0, &workbook, &reason))
         return fail(reason);
 
     QSaveFile file(fileName);

@@ -7,12 +7,6 @@
 
 namespace {
 
-const QString& emptyText()
-{
-    static const QString empty;
-    return empty;
-}
-
 // A carriage return is how callers put a line break into a cell; item views
 // and screen readers want a newline.
 QString displayText(const QString& text)
@@ -45,16 +39,9 @@ Qt::Alignment alignmentFor(int setting, const QString& text)
 
 } // namespace
 
-TextGridModel::TextGridModel(QObject* parent) : QAbstractItemModel(parent)
-{
-    m_rows.push_back(new TextGridRow);
-    m_widths.assign(1, -1);
-}
+TextGridModel::TextGridModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-TextGridModel::~TextGridModel()
-{
-    qDeleteAll(m_rows);
-}
+TextGridModel::~TextGridModel() = default;
 
 // --- tables -----------------------------------------------------------------
 
@@ -67,9 +54,9 @@ void TextGridModel::ensureTables() const
     m_positionInParent.assign(n, 0);
     m_children.assign(n + 1, {});
     std::vector<int> openNodes;
-    for (int i = m_fixedRows; i < n; ++i) {
-        const TextGridRow& r = *m_rows[i];
-        while (!openNodes.empty() && m_rows[openNodes.back()]->level >= r.level)
+    for (int i = fixedRows(); i < n; ++i) {
+        const TextGridRow& r = *m_store.row(i);
+        while (!openNodes.empty() && m_store.row(openNodes.back())->level >= r.level)
             openNodes.pop_back();
         const int p = openNodes.empty() ? -1 : openNodes.back();
         std::vector<int>& siblings = m_children[p + 1];
@@ -98,7 +85,7 @@ int TextGridModel::gridRow(const QModelIndex& index) const
 
 QModelIndex TextGridModel::indexOfCell(int row, int column) const
 {
-    if (row < m_fixedRows || row >= gridRowCount() || column < 0 || column >= m_columns)
+    if (row < fixedRows() || row >= gridRowCount() || column < 0 || column >= gridColumnCount())
         return {};
     ensureTables();
     return createIndex(m_positionInParent[row], column, quintptr(m_parentOf[row] + 1));
@@ -108,7 +95,7 @@ QModelIndex TextGridModel::indexOfCell(int row, int column) const
 
 QModelIndex TextGridModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (row < 0 || column < 0 || column >= m_columns)
+    if (row < 0 || column < 0 || column >= gridColumnCount())
         return {};
     int p = -1;
     if (parent.isValid()) {
@@ -152,7 +139,7 @@ int TextGridModel::rowCount(const QModelIndex& parent) const
 
 int TextGridModel::columnCount(const QModelIndex&) const
 {
-    return m_columns;
+    return gridColumnCount();
 }
 
 bool TextGridModel::hasChildren(const QModelIndex& parent) const
@@ -180,10 +167,10 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
     case Qt::FontRole:
         if (c && c->bold >= 0) {
             QFont font;
-            if (!fontFamily.isEmpty())
-                font.setFamily(fontFamily);
-            if (fontPointSize > 0)
-                font.setPointSizeF(fontPointSize);
+            if (!m_look.fontFamily().isEmpty())
+                font.setFamily(m_look.fontFamily());
+            if (m_look.fontPointSize() > 0)
+                font.setPointSizeF(m_look.fontPointSize());
             font.setBold(c->bold != 0);
             return font;
         }
@@ -196,20 +183,20 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
 QVariant TextGridModel::data(const QModelIndex& index, int role) const
 {
     const int r = gridRow(index);
-    if (r < 0 || index.column() >= m_columns)
+    if (r < 0 || index.column() >= gridColumnCount())
         return {};
     switch (role) {
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            alignmentFor(setting(GridSetting::CellAlignment).toInt(), text(r, index.column())));
+        return QVariant::fromValue(alignmentFor(m_look.setting(GridSetting::CellAlignment).toInt(),
+                                                text(r, index.column())));
     case GridRowRole:
         return r;
     case NodeRole:
-        return m_rows[r]->node;
+        return m_store.row(r)->node;
     case CollapsedRole:
-        return m_rows[r]->collapsed;
+        return m_store.row(r)->collapsed;
     case OutlineLevelRole:
-        return m_rows[r]->level;
+        return m_store.row(r)->level;
     default:
         return cellData(r, index.column(), role);
     }
@@ -217,7 +204,8 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
 
 QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || m_fixedRows == 0 || section < 0 || section >= m_columns)
+    if (orientation != Qt::Horizontal || fixedRows() == 0 || section < 0 ||
+        section >= gridColumnCount())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
@@ -230,7 +218,7 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
     if (r < 0)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_rows[r]->node)
+    if (!m_store.row(r)->node)
         f |= Qt::ItemNeverHasChildren;
     return f;
 }
@@ -255,7 +243,7 @@ void TextGridModel::cellChanged(int row, int col1, int col2, const QVector<int>&
 {
     if (m_suspended)
         return;
-    if (row < m_fixedRows) {
+    if (row < fixedRows()) {
         emit headerDataChanged(Qt::Horizontal, col1, col2);
         return;
     }
@@ -281,7 +269,7 @@ void TextGridModel::setSuspended(bool suspended)
 void TextGridModel::clampCurrent()
 {
     m_currentRow = std::clamp(m_currentRow, 0, std::max(gridRowCount() - 1, 0));
-    m_currentColumn = std::clamp(m_currentColumn, 0, std::max(m_columns - 1, 0));
+    m_currentColumn = std::clamp(m_currentColumn, 0, std::max(gridColumnCount() - 1, 0));
 }
 
 // --- size -----------------------------------------------------------------------
@@ -289,117 +277,47 @@ void TextGridModel::clampCurrent()
 void TextGridModel::setGridRowCount(int rows)
 {
     rows = std::max(rows, 0);
-    if (rows == gridRowCount())
-        return;
-    beginStructureChange();
-    const int old = gridRowCount();
-    if (rows < old) {
-        qDeleteAll(m_rows.begin() + rows, m_rows.end());
-        m_rows.resize(rows);
-    } else {
-        m_rows.reserve(rows);
-        for (int i = old; i < rows; ++i)
-            m_rows.push_back(new TextGridRow);
-    }
-    endStructureChange();
+    if (rows != gridRowCount())
+        structureChange([&] { m_store.setRowCount(rows); });
 }
 
 void TextGridModel::setGridColumnCount(int columns)
 {
     columns = std::max(columns, 0);
-    if (columns == m_columns)
-        return;
-    beginStructureChange();
-    m_columns = columns;
-    m_widths.resize(columns, -1);
-    for (TextGridRow* r : m_rows) {
-        if (static_cast<int>(r->cells.size()) > columns)
-            r->cells.resize(columns);
-    }
-    endStructureChange();
+    if (columns != gridColumnCount())
+        structureChange([&] { m_store.setColumnCount(columns); });
 }
 
 void TextGridModel::setFixedRows(int rows)
 {
     rows = std::clamp(rows, 0, 1);
-    if (rows == m_fixedRows)
-        return;
-    beginStructureChange();
-    m_fixedRows = rows;
-    endStructureChange();
+    if (rows != fixedRows())
+        structureChange([&] { m_store.setFixedRows(rows); });
 }
 
 // --- cells ----------------------------------------------------------------------
 
-const TextGridCell* TextGridModel::cell(int row, int column) const
-{
-    if (row < 0 || row >= gridRowCount() || column < 0 || column >= m_columns)
-        return nullptr;
-    const std::vector<TextGridCell>& cells = m_rows[row]->cells;
-    return column < static_cast<int>(cells.size()) ? &cells[column] : nullptr;
-}
-
-TextGridCell* TextGridModel::writableCell(int row, int column)
-{
-    std::vector<TextGridCell>& cells = m_rows[row]->cells;
-    if (column >= static_cast<int>(cells.size())) {
-        // A row that grows is being filled across: room for all its cells at
-        // once, instead of the vector doubling cell by cell to sixteen for a
-        // row of nine (a thousand rows of a pedigree).
-        cells.reserve(std::max<std::size_t>(std::size_t(m_columns), std::size_t(column) + 1));
-        cells.resize(std::size_t(column) + 1);
-    }
-    return &cells[column];
-}
-
-const QString& TextGridModel::text(int row, int column) const
-{
-    const TextGridCell* c = cell(row, column);
-    return c ? c->text : emptyText();
-}
-
 void TextGridModel::setText(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= gridRowCount() || column < 0 || column >= m_columns)
+    if (row < 0 || row >= gridRowCount() || column < 0 || column >= gridColumnCount())
         return;
     if (text.isEmpty() && !cell(row, column))
         return;
-    writableCell(row, column)->text = text;
+    m_store.writableCell(row, column).text = text;
     cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
-}
-
-int TextGridModel::columnWidth(int column) const
-{
-    if (column < 0 || column >= m_columns)
-        return -1;
-    return m_widths[column];
-}
-
-void TextGridModel::setColumnWidth(int column, int twips)
-{
-    if (column < 0 || column >= m_columns)
-        return;
-    m_widths[column] = std::max(twips, -1);
 }
 
 // --- rows -----------------------------------------------------------------------
 
-const TextGridRow* TextGridModel::row(int row) const
-{
-    if (row < 0 || row >= gridRowCount())
-        return nullptr;
-    return m_rows[row];
-}
-
 void TextGridModel::appendGridRow(const QString& column0Text)
 {
     TextGridRow r;
-    if (!column0Text.isEmpty() && m_columns > 0)
+    if (!column0Text.isEmpty() && gridColumnCount() > 0)
         r.cells.emplace_back().text = column0Text;
     const int newRow = gridRowCount();
-    if (m_suspended || newRow < m_fixedRows) {
+    if (m_suspended || newRow < fixedRows()) {
         beginStructureChange();
-        m_rows.push_back(new TextGridRow(std::move(r)));
+        m_store.insertRow(newRow, std::move(r));
         endStructureChange();
         return;
     }
@@ -408,7 +326,7 @@ void TextGridModel::appendGridRow(const QString& column0Text)
     ensureTables();
     const int position = static_cast<int>(m_children[0].size());
     beginInsertRows(QModelIndex(), position, position);
-    m_rows.push_back(new TextGridRow(std::move(r)));
+    m_store.insertRow(newRow, std::move(r));
     m_parentOf.push_back(-1);
     m_positionInParent.push_back(position);
     m_children[0].push_back(newRow);
@@ -421,30 +339,29 @@ void TextGridModel::removeGridRow(int row)
     if (row < 0 || row >= gridRowCount())
         return;
     beginStructureChange();
-    delete m_rows[row];
-    m_rows.erase(m_rows.begin() + row);
+    m_store.removeRow(row);
     endStructureChange();
 }
 
 int TextGridModel::addChildNode(int parentRow, const QString& text, const QString& key)
 {
-    if (parentRow < m_fixedRows || parentRow >= gridRowCount())
+    if (parentRow < fixedRows() || parentRow >= gridRowCount())
         return -1;
     beginStructureChange();
-    TextGridRow& parent = *m_rows[parentRow];
+    TextGridRow& parent = m_store.writableRow(parentRow);
     parent.node = true;
     const int level = parent.level;
     int end = parentRow + 1;
     const int n = gridRowCount();
-    while (end < n && m_rows[end]->level > level)
+    while (end < n && m_store.row(end)->level > level)
         ++end;
-    auto* child = new TextGridRow;
-    child->level = level + 1;
-    child->node = true;
-    child->key = key;
-    if (m_columns > 0)
-        child->cells.emplace_back().text = text;
-    m_rows.insert(m_rows.begin() + end, child);
+    TextGridRow child;
+    child.level = level + 1;
+    child.node = true;
+    child.key = key;
+    if (gridColumnCount() > 0)
+        child.cells.emplace_back().text = text;
+    m_store.insertRow(end, std::move(child));
     endStructureChange();
     return end;
 }
@@ -454,34 +371,41 @@ void TextGridModel::setOutlineLevel(int row, int level)
     if (row < 0 || row >= gridRowCount())
         return;
     level = std::max(level, 0);
-    if (m_rows[row]->level == level)
+    if (m_store.row(row)->level == level)
         return;
     beginStructureChange();
-    m_rows[row]->level = level;
+    m_store.writableRow(row).level = level;
     endStructureChange();
 }
 
 void TextGridModel::setNode(int row, bool node)
 {
-    if (row < 0 || row >= gridRowCount() || m_rows[row]->node == node)
+    if (row < 0 || row >= gridRowCount() || m_store.row(row)->node == node)
         return;
     beginStructureChange();
-    m_rows[row]->node = node;
+    m_store.writableRow(row).node = node;
     endStructureChange();
 }
 
 void TextGridModel::setCollapsed(int row, bool collapsed)
 {
-    if (row < 0 || row >= gridRowCount() || m_rows[row]->collapsed == collapsed)
+    if (row < 0 || row >= gridRowCount() || m_store.row(row)->collapsed == collapsed)
         return;
-    m_rows[row]->collapsed = collapsed;
-    if (row >= m_fixedRows)
+    m_store.writableRow(row).collapsed = collapsed;
+    if (row >= fixedRows())
         cellChanged(row, 0, 0, {CollapsedRole});
+}
+
+void TextGridModel::setNodeKey(int row, const QString& key)
+{
+    // The key is no part of what the views show.
+    if (row >= 0 && row < gridRowCount())
+        m_store.writableRow(row).key = key;
 }
 
 int TextGridModel::parentRow(int row) const
 {
-    if (row < m_fixedRows || row >= gridRowCount())
+    if (row < fixedRows() || row >= gridRowCount())
         return -1;
     ensureTables();
     return m_parentOf[row];
@@ -492,7 +416,7 @@ bool TextGridModel::isRowShown(int row) const
     if (row < 0 || row >= gridRowCount())
         return false;
     for (int p = parentRow(row); p >= 0; p = m_parentOf[p]) {
-        if (m_rows[p]->collapsed)
+        if (m_store.row(p)->collapsed)
             return false;
     }
     return true;
@@ -508,23 +432,8 @@ bool TextGridModel::setCurrentRow(int row)
 
 bool TextGridModel::setCurrentColumn(int column)
 {
-    if (column < 0 || column >= m_columns || column == m_currentColumn)
+    if (column < 0 || column >= gridColumnCount() || column == m_currentColumn)
         return false;
     m_currentColumn = column;
     return true;
-}
-
-// --- appearance -------------------------------------------------------------------
-
-QVariant TextGridModel::setting(GridSetting which) const
-{
-    const auto i = static_cast<std::size_t>(which);
-    return i < m_settings.size() ? m_settings[i] : QVariant();
-}
-
-void TextGridModel::setSetting(GridSetting which, const QVariant& value)
-{
-    const auto i = static_cast<std::size_t>(which);
-    if (i >= 1 && i < m_settings.size())
-        m_settings[i] = value;
 }

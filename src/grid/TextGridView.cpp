@@ -4,35 +4,21 @@
 #include "GridItemDelegate.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
+#include "Twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // A grid's default lines when no setting names them.
 const QColor kDefaultLineColor(192, 192, 192);
-
-// Sets a flag for the lifetime of a scope, so that changes the view makes to
-// follow the grid are not written back to it.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = m_old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 } // namespace
 
@@ -92,7 +78,7 @@ TextGrid* TextGridView::grid() const
 
 int TextGridView::pixelsForTwips(int twips) const
 {
-    return static_cast<int>(std::lround(double(twips) * logicalDpiX() / 1440.0));
+    return Twips::ToPixelsX(twips, *this);
 }
 
 int TextGridView::gridRowOf(const QModelIndex& index) const
@@ -117,7 +103,7 @@ void TextGridView::applyExpansion()
 {
     if (!m_grid)
         return;
-    FlagGuard guard(m_syncing);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     const int rows = m_grid->rowCount();
     bool anyNode = false;
     for (int r = m_grid->fixedRows(); r < rows; ++r) {
@@ -144,7 +130,7 @@ void TextGridView::applyCurrent()
     // would open its parents.
     if (!index.isValid() || index == currentIndex() || !m_grid->isRowShown(row))
         return;
-    FlagGuard guard(m_syncing);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     const bool scroll = hasAutoScroll();
     setAutoScroll(false);
     setCurrentIndex(index);
@@ -232,10 +218,7 @@ void TextGridView::applyAppearance()
 
     setHeaderHidden(g.fixedRows() == 0);
     const int headerTwips = g.fixedRowHeight();
-    m_header->setRowHeight(
-        headerTwips > 0
-            ? std::max(int(std::lround(double(headerTwips) * logicalDpiY() / 1440.0)), 1)
-            : 0);
+    m_header->setRowHeight(headerTwips > 0 ? std::max(Twips::ToPixelsY(headerTwips, *this), 1) : 0);
     const int columns = g.columnCount();
     // A last column without a width of its own takes the room the others
     // leave (see updateGeometries), so the grid never scrolls sideways just
@@ -284,7 +267,7 @@ void TextGridView::writeBackExpansion(const QModelIndex& index, bool expanded)
     const int row = gridRowOf(index);
     if (row < 0)
         return;
-    FlagGuard guard(m_syncing);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     m_grid->setCollapsed(row, !expanded);
 }
 
@@ -296,7 +279,7 @@ void TextGridView::currentChanged(const QModelIndex& current, const QModelIndex&
     const int row = gridRowOf(current);
     if (row < 0)
         return;
-    FlagGuard guard(m_syncing);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     m_grid->setCurrentRow(row);
     m_grid->setCurrentColumn(current.column());
 }
@@ -307,7 +290,7 @@ void TextGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     QTreeView::dataChanged(topLeft, bottomRight, roles);
     if (!m_grid || !roles.contains(TextGridModel::CollapsedRole) || m_syncing)
         return;
-    FlagGuard guard(m_syncing);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         const QModelIndex index = topLeft.sibling(r, 0);
         const TextGridRow* row = m_model->row(gridRowOf(index));

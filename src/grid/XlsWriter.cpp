@@ -1,10 +1,9 @@
 #include "XlsWriter.h"
 
-#include "TextGrid.h"
-#include "TextGridModel.h"
+#include "TextGridStore.h"
 
+#include <QDate>
 #include <QHash>
-#include <QIODevice>
 #include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -385,30 +384,13 @@ void writeNumbers(BiffBuffer& w, int row, std::vector<NumberCell>& cells)
     cells.clear();
 }
 
-// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
-qint64 daysFromCivil(int year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return qint64(era) * 146097 + dayOfEra - 719468;
-}
-
-int daysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 // Days since 1899-12-30. Spreadsheets count a 29 February 1900 that never
 // was, so dates before March 1900 are one day closer to their epoch.
-double dateSerial(int year, int month, int day)
+double dateSerial(const QDate& date)
 {
-    qint64 days = daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
-    if (year == 1900 && month < 3)
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    qint64 days = date.toJulianDay() - epoch;
+    if (date.year() == 1900 && date.month() < 3)
         --days;
     return static_cast<double>(days);
 }
@@ -436,9 +418,9 @@ bool parseDate(const QString& text, double* value)
     const int year = number(6, 4);
     const int month = number(3, 2);
     const int day = number(0, 2);
-    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+    if (year < 1900 || !QDate::isValid(year, month, day))
         return false;
-    *value = dateSerial(year, month, day);
+    *value = dateSerial(QDate(year, month, day));
     return true;
 }
 
@@ -561,8 +543,8 @@ XlsWriter::CellKind XlsWriter::classify(const QString& text, double* value)
     return CellKind::Text;
 }
 
-bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByteArray* stream,
-                               QString* error) const
+bool XlsWriter::workbookStream(const TextGridStore& grid, bool boldByDefault, bool includeFixedRows,
+                               QByteArray* stream, QString* error) const
 {
     const int firstRow = includeFixedRows ? 0 : grid.fixedRows();
     const int rows = std::max(grid.rowCount() - firstRow, 0);
@@ -606,15 +588,13 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
         sheet.end(r);
     }
     // The store itself: a hundred thousand cells read without copying.
-    const TextGridModel* model = grid.gridModel();
-    const bool gridBold = grid.fontBold();
     std::vector<NumberCell> numbers;
     numbers.reserve(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
         const int gridRow = firstRow + row;
         const bool titleRow = gridRow < grid.fixedRows();
         for (int c = 0; c < columns; ++c) {
-            const TextGridCell* cell = model->cell(gridRow, c);
+            const TextGridCell* cell = grid.cell(gridRow, c);
             if (!cell)
                 continue;
             const QString& text = cell->text;
@@ -622,7 +602,7 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
             const CellKind kind = classify(text, &value);
             if (kind == CellKind::Empty)
                 continue;
-            const bool bold = titleRow || (cell->bold >= 0 ? cell->bold != 0 : gridBold);
+            const bool bold = titleRow || (cell->bold >= 0 ? cell->bold != 0 : boldByDefault);
             if (kind != CellKind::Text) {
                 // Numbers wait, so that a run of them shares one record.
                 if (!numbers.empty() && numbers.back().column != c - 1)
@@ -703,25 +683,11 @@ bool XlsWriter::workbookStream(const TextGrid& grid, bool includeFixedRows, QByt
     return true;
 }
 
-bool XlsWriter::build(const TextGrid& grid, bool includeFixedRows, QByteArray* file,
-                      QString* error) const
+bool XlsWriter::build(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
+                      QByteArray* file, QString* error) const
 {
     QByteArray stream;
-    if (!workbookStream(grid, includeFixedRows, &stream, error))
+    if (!workbookStream(cells, boldByDefault, includeFixedRows, &stream, error))
         return false;
     return wrapInCompoundFile(stream, file, error);
-}
-
-bool XlsWriter::write(const TextGrid& grid, bool includeFixedRows, QIODevice& device,
-                      QString* error) const
-{
-    QByteArray file;
-    if (!build(grid, includeFixedRows, &file, error))
-        return false;
-    if (device.write(file) != file.size()) {
-        if (error)
-            *error = device.errorString();
-        return false;
-    }
-    return true;
 }

@@ -3,15 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-class TextGrid;
+class TextGridStore;
 
-// Writes a grid as an Excel 97-2003 workbook: one sheet in the BIFF8 format,
+// Writes a grid's cells as an Excel 97-2003 workbook: one sheet in the BIFF8 format,
 // inside an OLE2 compound document whose only stream is "Workbook".
 //
 // Rows go out in grid order and keep their indexes, the fixed title row in
-// bold. Plain decimal numbers become number cells and real dd-mm-yyyy dates
-// become date cells; every other text stays a text cell, exactly as the grid
+// bold, like every cell that is bold by itself or by the grid's font
+// (boldByDefault) when it sets nothing of its own. Plain decimal numbers become number cells and
+// real dd-mm-yyyy dates become date cells; every other text stays a text cell, exactly as the grid
 // holds it (a carriage return becomes a line break in the cell).
 class XlsWriter final
 {
@@ -31,13 +31,10 @@ public:
 
     // The whole file in memory. includeFixedRows false leaves the title row
     // out. Fails (with a reason) when the grid does not fit in a sheet.
-    bool build(const TextGrid& grid, bool includeFixedRows, QByteArray* file,
-               QString* error = nullptr) const;
-    // build() and then the bytes onto an open device.
-    bool write(const TextGrid& grid, bool includeFixedRows, QIODevice& device,
-               QString* error = nullptr) const;
+    bool build(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
+               QByteArray* file, QString* error = nullptr) const;
 
     // The BIFF8 stream alone, without the compound document around it.
-    bool workbookStream(const TextGrid& grid, bool includeFixedRows, QByteArray* stream,
-                        QString* error = nullptr) const;
+    bool workbookStream(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
+                        QByteArray* stream, QString* error = nullptr) const;
 };

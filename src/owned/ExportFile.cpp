@@ -2,16 +2,6 @@
 
 namespace ExportFile {
 
-namespace {
-
-void appendTwoDigits(QString& out, int value)
-{
-    out += QChar(u'0' + (value / 10) % 10);
-    out += QChar(u'0' + value % 10);
-}
-
-} // namespace
-
 QString Title()
 {
     return QString::fromUtf8(DialogTitle);
@@ -19,15 +9,8 @@ QString Title()
 
 QString ProposedName(const QDate& today)
 {
-    QString name = QStringLiteral("Sogg_al");
-    appendTwoDigits(name, today.day());
-    name += u'-';
-    appendTwoDigits(name, today.month());
-    name += u'-';
     // Two-digit year: 2026 -> "26", 2000 -> "00".
-    appendTwoDigits(name, ((today.year() % 100) + 100) % 100);
-    name += QStringLiteral(".xls");
-    return name;
+    return QStringLiteral("Sogg_al") + today.toString(u"dd-MM-yy") + QStringLiteral(".xls");
 }
 
 QString ConfirmationText(const QString& fileName)

@@ -1,8 +1,9 @@
 #include "OwnedQuery.h"
 
+#include "GridUpdatePause.h"
 #include "Library.h"
-#include "RecordScan.h"
 #include "TextGrid.h"
+#include "server/RecordScan.h"
 
 #include <QDate>
 
@@ -97,52 +98,12 @@ QDate recogniseDate(QStringView text)
     return QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
 }
 
-void appendPadded(QString& out, int value, int width)
-{
-    QChar digits[4];
-    for (int i = width - 1; i >= 0; --i) {
-        digits[i] = QChar(u'0' + value % 10);
-        value /= 10;
-    }
-    out.append(digits, width);
-}
-
 std::optional<QString> field(const RecordScan::Fields& fields, int index)
 {
     if (index < fields.size())
         return fields[index].toString();
     return std::nullopt;
 }
-
-// Keeps the owned grid quiet while rows pour in, and lets it repaint before
-// anything that shows the user something (a warning box waits for them).
-class BulkAppend final
-{
-public:
-    explicit BulkAppend(TextGrid& grid) : m_grid(grid) {}
-    ~BulkAppend() { end(); }
-    BulkAppend(const BulkAppend&) = delete;
-    BulkAppend& operator=(const BulkAppend&) = delete;
-
-    void begin()
-    {
-        if (!m_active && !m_grid.updatesSuspended()) {
-            m_grid.setUpdatesSuspended(true);
-            m_active = true;
-        }
-    }
-    void end()
-    {
-        if (m_active) {
-            m_active = false;
-            m_grid.setUpdatesSuspended(false);
-        }
-    }
-
-private:
-    TextGrid& m_grid;
-    bool m_active = false;
-};
 
 } // namespace
 
@@ -152,24 +113,26 @@ qsizetype ApplyAnswer(QStringView answer, TextGrid& owned, OwnedAnswerSink& sink
     // one of them.
     qsizetype count = 0;
     QString updateNote;
-    BulkAppend bulk(owned);
+    // The grid stays quiet while rows pour in, and repaints before anything
+    // that shows the user something (a warning box waits for them).
+    GridUpdatePause bulk(owned, GridUpdatePause::Later);
 
     const auto onRecord = [&](QStringView record) {
         // "ERRUTE" is answered by the scan itself (onRejectedLogin below).
         if (RecordScan::HasTag(record, QLatin1String("UTE"))) {
             const RecordScan::Fields fields = RecordScan::SplitFields(record);
-            bulk.end();
+            bulk.resume();
             sink.memberAccepted(field(fields, 1));
         }
         if (RecordScan::HasTag(record, QLatin1String("DTX"))) {
             const RecordScan::Fields fields = RecordScan::SplitFields(record);
             const QString date = Library::FormatDateIso(field(fields, 1).value_or(QString()));
             updateNote = QStringLiteral("(aggiornamento al:") + date + u')';
-            bulk.end();
+            bulk.resume();
             sink.dataDate(QStringLiteral("Dati aggiornati al:") + date);
         }
         if (RecordScan::HasTag(record, QLatin1String("SOG"))) {
-            bulk.begin();
+            bulk.suspend();
             ++count;
             // The new row is row n (the count) when the caller has emptied the
             // grid; taking the appended row keeps each animal's fields in its
@@ -190,12 +153,12 @@ qsizetype ApplyAnswer(QStringView answer, TextGrid& owned, OwnedAnswerSink& sink
     };
 
     RecordScan::Scan(answer, onRecord, [&] {
-        bulk.end();
+        bulk.resume();
         sink.rejectedLogin();
     });
 
     owned.setText(0, 0, QStringLiteral("Matricola") + u'\r' + updateNote);
-    bulk.end();
+    bulk.resume();
     return count;
 }
 
@@ -204,14 +167,7 @@ QString FormatBirthDate(const QString& text)
     const QDate date = recogniseDate(QStringView(text).trimmed());
     if (!date.isValid())
         return text;
-    QString out;
-    out.reserve(10);
-    appendPadded(out, date.day(), 2);
-    out += u'-';
-    appendPadded(out, date.month(), 2);
-    out += u'-';
-    appendPadded(out, date.year(), 4);
-    return out;
+    return date.toString(u"dd-MM-yyyy");
 }
 
 QString BreedCode(const QString& field)
@@ -223,6 +179,16 @@ QString BreedCode(const QString& field)
     if (field == QLatin1String("CA"))
         return QStringLiteral("61");
     return field;
+}
+
+Reply Run(const ServerQuery::Credentials& credentials, const ServerQuery::Channel& channel,
+          TextGrid& owned, OwnedAnswerSink& sink)
+{
+    owned.setRowCount(1);
+    const PostReply reply =
+        ServerQuery::Send(channel, ServerQuery::OwnedScript,
+                          QString::fromLatin1(ServerQuery::OwnedQueryCode), credentials);
+    return {reply.outcome, ApplyAnswer(reply.text, owned, sink)};
 }
 
 } // namespace OwnedQuery

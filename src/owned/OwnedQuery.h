@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/PostReply.h"
+#include "server/ServerQuery.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -23,8 +26,20 @@ public:
     virtual void dataDate(const QString& caption) = 0;
 };
 
-// The login and owned-subjects query: applies the records of one answer.
+// The login and owned-subjects query.
 namespace OwnedQuery {
+
+struct Reply
+{
+    PostReply::Outcome outcome = PostReply::Outcome::Answered;
+    qsizetype animals = 0; // "SOG" records, each one row of the owned grid
+};
+
+// The whole query as "[Conferma]" runs it: empties the owned grid to its
+// header row, sends the credentials to the login script on the channel and
+// applies the answer (ApplyAnswer).
+Reply Run(const ServerQuery::Credentials& credentials, const ServerQuery::Channel& channel,
+          TextGrid& owned, OwnedAnswerSink& sink);
 
 // Scans the answer: "SOG" records append rows to the owned grid (which the
 // caller has emptied to its header row), the other records go to the sink;

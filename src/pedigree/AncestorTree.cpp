@@ -5,59 +5,106 @@
 #include "PedigreeLayout.h"
 #include "TextGrid.h"
 
-#include <array>
-
 namespace AncestorTree {
 
-void BuildAncestorTree(TextGrid& fg)
+namespace {
+
+// The last position that has parents in the tree: filling the tree visits
+// it last, so its row is the grid's current row afterwards.
+constexpr int LastParent = LastPosition / 2;
+
+struct TreeRows
+{
+    std::array<short, LastPosition> order{};
+    std::array<int, LastPosition + 1> rowOf{}; // the row of each position in the whole tree
+    std::array<QString, LastPosition + 1> label;
+    std::array<QString, LastPosition + 1> number;
+};
+
+const TreeRows& Rows()
+{
+    static const TreeRows rows = [] {
+        TreeRows t;
+        // Depth first, the mother's sub-tree before the father's.
+        std::array<short, LastPosition> stack{};
+        int depth = 0;
+        int next = 0;
+        stack[depth++] = 1;
+        while (depth > 0) {
+            const int position = stack[--depth];
+            t.order[next] = short(position);
+            t.rowOf[position] = ++next; // row 0 is the title row
+            if (2 * position + 1 <= LastPosition) {
+                stack[depth++] = short(2 * position + 1);
+                stack[depth++] = short(2 * position);
+            }
+        }
+        for (int position = 1; position <= LastPosition; ++position) {
+            t.number[position] = QString::number(position);
+            const QString generation = Library::GenerationOf(static_cast<qint16>(position));
+            t.label[position] =
+                position == 1
+                    ? t.number[position]
+                    : (position % 2 == 0 ? QLatin1Char('M') : QLatin1Char('P')) + generation;
+        }
+        return t;
+    }();
+    return rows;
+}
+
+int GenerationNumber(int position)
+{
+    int generation = 0;
+    while (position > 1) {
+        position /= 2;
+        ++generation;
+    }
+    return generation;
+}
+
+} // namespace
+
+const std::array<short, LastPosition>& TreeOrder()
+{
+    return Rows().order;
+}
+
+void BuildAncestorRows(TextGrid& fg, const Positions& keep)
 {
     using namespace PedigreeLayout;
     GridUpdatePause pause(fg);
+    const TreeRows& tree = Rows();
 
     fg.setColumnCount(PedigreeColumnCount);
     fg.setRowCount(1);
 
-    const QString root = QStringLiteral("1");
-    fg.appendRow(root);
-    const int rootRow = fg.rowCount() - 1;
-    fg.setText(rootRow, ColPosition, root);
-    fg.setOutlineLevel(rootRow, 0);
-    fg.setNode(rootRow, true);
-
-    // Every insertion pushes the rows below it down by one, so the row of each
-    // position placed so far is kept up to date instead of searching column 0
-    // for the parent 511 times. Positions are added in increasing order, so
-    // only 1..child-1 exist when child is inserted.
-    std::array<int, LastPosition + 1> rowOf{};
-    rowOf[1] = rootRow;
-    for (int parent = 1; parent <= LastPosition / 2; ++parent) {
-        for (const int child : {2 * parent, 2 * parent + 1}) {
-            fg.setCurrentRow(rowOf[parent]);
-            const QString text = QString::number(child);
-            const int row = fg.addChildNode(text, text);
-            if (row < 0)
-                continue;
-            for (int earlier = 1; earlier < child; ++earlier) {
-                if (rowOf[earlier] >= row)
-                    ++rowOf[earlier];
-            }
-            rowOf[child] = row;
-        }
-    }
-
+    // Rows are appended in the tree's own order, so each one lands at the end
+    // of its parent's sub-tree, as a child node added to the parent would.
     // The subject's row keeps "1" in both columns; the subject query gives it
     // its own label once it knows the sex.
-    for (int row = rootRow + 1; row < fg.rowCount(); ++row) {
-        const QString positionText = fg.text(row, ColRelation);
-        fg.setText(row, ColPosition, positionText);
-        const int position = positionText.toInt();
-        const QString generation = Library::GenerationOf(static_cast<qint16>(position));
-        fg.setText(row, ColRelation,
-                   (position % 2 == 0 ? QLatin1Char('M') : QLatin1Char('P')) + generation);
-        if (generation.toInt() > 1)
+    for (const short position : tree.order) {
+        if (!keep.test(std::size_t(position)))
+            continue;
+        fg.appendRow(tree.label[position]);
+        const int row = fg.rowCount() - 1;
+        const int generation = GenerationNumber(position);
+        fg.setText(row, ColPosition, tree.number[position]);
+        fg.setOutlineLevel(row, generation);
+        fg.setNode(row, true);
+        if (position != 1)
+            fg.setNodeKey(row, tree.number[position]);
+        // The grandparents and deeper start folded: the subject, the parents
+        // and the grandparents are in view.
+        if (generation > 1)
             fg.setCollapsed(row, true);
     }
+    fg.setCurrentRow(std::min(tree.rowOf[LastParent], fg.rowCount() - 1));
     fg.setSetting(GridSetting::AnimateOutline, false);
+}
+
+void BuildAncestorTree(TextGrid& fg)
+{
+    BuildAncestorRows(fg, Positions().set());
 }
 
 } // namespace AncestorTree

@@ -1,13 +1,12 @@
 #include "SubjectQuery.h"
 
+#include "AncestorTree.h"
 #include "GridUpdatePause.h"
-#include "Library.h"
 #include "PedigreeLayout.h"
-#include "RecordScan.h"
 #include "TextGrid.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 
 namespace SubjectQuery {
 
@@ -39,67 +38,47 @@ constexpr KeyCell ScoreKeys[] = {
 };
 
 template <std::size_t N>
-void WriteIndex(const RecordScan::Fields& fields, const KeyCell (&keys)[N], TextGrid& fg2)
+void WriteIndex(const IndexRecord& record, const KeyCell (&keys)[N], TextGrid& fg2)
 {
-    if (fields.size() < 2)
-        return;
     for (const KeyCell& cell : keys) {
-        if (fields[1] == QLatin1String(cell.key)) {
-            if (fields.size() > 2)
-                fg2.setText(cell.row, cell.column, fields[2].toString());
+        if (record.key == QLatin1String(cell.key)) {
+            if (record.hasValue)
+                fg2.setText(cell.row, cell.column, record.value);
             return;
         }
     }
 }
 
-bool IsBlank(QChar c)
+// What one position's row shows once every entry for it has been written:
+// for each column the entry that wrote it last (none: the cell stays empty).
+struct ShownRow
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
-}
+    std::array<const QString*, PedigreeColumnCount> cells{};
+    bool female = false;
+};
 
-// The row of every position, by the numeric value of column 1 as it stands
-// before the answer is applied; the answer never writes column 1, so this
-// stays valid for the whole scan.
-std::unordered_map<double, int> RowsByPosition(const TextGrid& fg)
+// The field of an entry that each column of fg shows; the birth date as
+// converted when the entry was read, so a second entry for the same position
+// never converts a shown date again.
+constexpr QString PedigreeEntry::*ColumnField[PedigreeColumnCount] = {
+    nullptr,
+    nullptr,
+    &PedigreeEntry::country,
+    &PedigreeEntry::number,
+    &PedigreeEntry::name,
+    &PedigreeEntry::birthShown,
+    &PedigreeEntry::breed,
+    &PedigreeEntry::book,
+    &PedigreeEntry::ircm,
+};
+
+bool IsBlank(const QString* text)
 {
-    std::unordered_map<double, int> rows;
-    rows.reserve(std::size_t(fg.rowCount()));
-    for (int row = 1; row < fg.rowCount(); ++row)
-        rows.emplace(LeadingNumber(fg.text(row, ColPosition)), row); // keeps the first
-    return rows;
+    return !text ||
+           std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 } // namespace
-
-double LeadingNumber(QStringView text)
-{
-    // Blanks count nowhere, as when a typed number is read.
-    QString digits;
-    digits.reserve(text.size());
-    for (const QChar c : text) {
-        if (!IsBlank(c))
-            digits.append(c);
-    }
-    qsizetype i = 0;
-    double sign = 1;
-    if (i < digits.size() && (digits[i] == QLatin1Char('-') || digits[i] == QLatin1Char('+'))) {
-        if (digits[i] == QLatin1Char('-'))
-            sign = -1;
-        ++i;
-    }
-    double value = 0;
-    for (; i < digits.size() && digits[i].isDigit() && digits[i].unicode() < 128; ++i)
-        value = value * 10 + (digits[i].unicode() - '0');
-    if (i < digits.size() && digits[i] == QLatin1Char('.')) {
-        double scale = 0.1;
-        for (++i; i < digits.size() && digits[i].unicode() >= '0' && digits[i].unicode() <= '9';
-             ++i) {
-            value += (digits[i].unicode() - '0') * scale;
-            scale /= 10;
-        }
-    }
-    return sign * value;
-}
 
 void ClearIndexValues(TextGrid& fg2)
 {
@@ -116,62 +95,103 @@ QString CountCaption(int rowCount)
     return QStringLiteral("Soggetti in genealogia: ") + QString::number(std::max(0, rowCount - 2));
 }
 
-QString ApplyAnswer(QStringView answer, const QString& matri1, const QString& matri2, TextGrid& fg,
-                    TextGrid& fg2, const std::function<void()>& onRejectedLogin)
+Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+            const ServerQuery::Channel& channel)
+{
+    const PostReply reply = ServerQuery::Send(channel, ServerQuery::SubjectScript,
+                                              subject.country + subject.number, credentials);
+    // The text is read whatever the outcome: an error text holds no record,
+    // exactly as the window has always read it.
+    return {reply.outcome, SubjectAnswer::Parse(reply.text)};
+}
+
+QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+            const ServerQuery::Channel& channel, TextGrid& fg, TextGrid& fg2,
+            const std::function<void()>& onRejectedLogin)
+{
+    GridUpdatePause pauseFg(fg);
+    GridUpdatePause pauseFg2(fg2);
+    fg2.setText(0, 0, QString());
+    fg2.setText(0, 1, QString());
+    const Reply reply = Fetch(subject, credentials, channel);
+    if (onRejectedLogin) {
+        for (int i = 0; i < reply.answer.rejectedLogins; ++i)
+            onRejectedLogin();
+    }
+    return Show(reply.answer, subject, fg, fg2);
+}
+
+QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg, TextGrid& fg2)
 {
     GridUpdatePause pauseFg(fg);
     GridUpdatePause pauseFg2(fg2);
 
     ClearIndexValues(fg2);
-
-    const std::unordered_map<double, int> rowOf = RowsByPosition(fg);
-    QString subjectName;
-
-    const auto onRecord = [&](QStringView record) {
-        if (RecordScan::HasTag(record, QLatin1String("PAR"))) {
-            const RecordScan::Fields fields = RecordScan::SplitFields(record);
-            if (fields.size() < 2)
-                return;
-            const auto found = rowOf.find(LeadingNumber(fields[1]));
-            if (found == rowOf.end())
-                return;
-            const int row = found->second;
-            for (int j = ColCountry; j <= ColIrcm; ++j) {
-                if (j >= fields.size())
-                    break;
-                // The date is converted as it is written, so a second entry
-                // for the same position never converts a shown date again.
-                fg.setText(row, j,
-                           j == ColBirth ? Library::FormatDateYmd(fields[j].toString())
-                                         : fields[j].toString());
-            }
-            if (row == 1) {
-                subjectName = fg.text(row, ColName);
-                const bool female = fields.size() > 9 && fields[9] == QLatin1String("2");
-                fg.setText(row, ColRelation,
-                           female ? QStringLiteral("SOG-F") : QStringLiteral("SOG-M"));
-            }
-        } else if (RecordScan::HasTag(record, QLatin1String("LG10"))) {
-            WriteIndex(RecordScan::SplitFields(record), ProductiveKeys, fg2);
-        } else if (RecordScan::HasTag(record, QLatin1String("IGLO"))) {
-            WriteIndex(RecordScan::SplitFields(record), GeneticKeys, fg2);
-        } else if (RecordScan::HasTag(record, QLatin1String("LNPU"))) {
-            WriteIndex(RecordScan::SplitFields(record), ScoreKeys, fg2);
+    for (const IndexRecord& record : answer.indexRecords) {
+        switch (record.kind) {
+        case IndexRecord::Kind::Productive:
+            WriteIndex(record, ProductiveKeys, fg2);
+            break;
+        case IndexRecord::Kind::Genetic:
+            WriteIndex(record, GeneticKeys, fg2);
+            break;
+        case IndexRecord::Kind::Score:
+            WriteIndex(record, ScoreKeys, fg2);
+            break;
         }
-    };
-    RecordScan::Scan(answer, onRecord, [&] {
-        if (onRejectedLogin)
-            onRejectedLogin();
-    });
+    }
 
-    // Only animals the server named with a country code stay; bottom-up so
-    // each removal leaves the rows still to be looked at in place.
-    for (int row = fg.rowCount() - 1; row >= 1; --row) {
-        const QString country = fg.text(row, ColCountry);
-        const bool blank = std::all_of(country.cbegin(), country.cend(),
-                                       [](QChar c) { return c == QLatin1Char(' '); });
-        if (blank)
-            fg.removeRow(row);
+    // Each position's row as the entries for it leave it, in answer order.
+    std::array<short, AncestorTree::LastPosition + 1> slotOf;
+    slotOf.fill(-1);
+    std::vector<ShownRow> shown;
+    shown.reserve(std::min<std::size_t>(answer.entries.size(), AncestorTree::LastPosition));
+    for (const PedigreeEntry& entry : answer.entries) {
+        if (entry.positionStatus != PedigreeEntry::PositionStatus::Valid)
+            continue;
+        short& slot = slotOf[std::size_t(entry.position)];
+        if (slot < 0) {
+            slot = short(shown.size());
+            shown.emplace_back();
+        }
+        ShownRow& row = shown[std::size_t(slot)];
+        for (int column = ColCountry; column <= ColIrcm; ++column) {
+            if (entry.has(PedigreeEntry::Field(column)))
+                row.cells[std::size_t(column)] = &(entry.*ColumnField[column]);
+        }
+        if (entry.position == 1)
+            row.female = entry.isFemale();
+    }
+
+    // Only animals the server named with a country code get a row.
+    AncestorTree::Positions keep;
+    for (int position = 1; position <= AncestorTree::LastPosition; ++position) {
+        const short slot = slotOf[std::size_t(position)];
+        if (slot >= 0 && !IsBlank(shown[std::size_t(slot)].cells[ColCountry]))
+            keep.set(std::size_t(position));
+    }
+    AncestorTree::BuildAncestorRows(fg, keep);
+    int row = 0;
+    for (const short position : AncestorTree::TreeOrder()) {
+        if (!keep.test(std::size_t(position)))
+            continue;
+        ++row;
+        const ShownRow& values = shown[std::size_t(slotOf[std::size_t(position)])];
+        for (int column = ColCountry; column <= ColIrcm; ++column) {
+            if (const QString* text = values.cells[std::size_t(column)])
+                fg.setText(row, column, *text);
+        }
+        if (position == 1)
+            fg.setText(row, ColRelation,
+                       values.female ? QStringLiteral("SOG-F") : QStringLiteral("SOG-M"));
+    }
+
+    // The subject's name counts even when its row went for want of a
+    // country code.
+    QString subjectName;
+    if (slotOf[1] >= 0) {
+        const QString* name = shown[std::size_t(slotOf[1])].cells[ColName];
+        subjectName = name ? *name : QString();
     }
 
     LayoutPedigreeGrids(fg, fg2);
@@ -181,7 +201,7 @@ QString ApplyAnswer(QStringView answer, const QString& matri1, const QString& ma
     const bool fighting = breed == QLatin1String("18") || breed == QLatin1String("61");
     fg2.setText(UdderCaptionRow, UdderCaptionColumn,
                 QString::fromUtf8(fighting ? FightingCaption : UdderCaption));
-    fg2.setText(0, 0, matri1 + QLatin1Char(' ') + matri2);
+    fg2.setText(0, 0, subject.country + QLatin1Char(' ') + subject.number);
     fg2.setText(0, 1, subjectName);
     return caption;
 }

@@ -6,10 +6,6 @@ struct ServerEndpoint;
 
 namespace QueryUrl {
 
-inline constexpr char SubjectScript[] = "/_lg1024.php";
-inline constexpr char OwnedScript[] = "/_lg1024p.php";
-inline constexpr char OwnedQueryCode[] = "97047201";
-
 // Removes blanks (code 32 only) at both ends.
 QString TrimBlanks(const QString& text);
 

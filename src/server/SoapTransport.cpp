@@ -57,6 +57,26 @@ QByteArray CharsetOf(const QByteArray& contentType)
     return {};
 }
 
+PostReply::Outcome OutcomeOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return PostReply::Outcome::Unreachable;
+    // The idle limit cancels the request: nothing else here cancels one.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::ProxyTimeoutError:
+        return PostReply::Outcome::TimedOut;
+    default:
+        return PostReply::Outcome::NetworkError;
+    }
+}
+
 // True when an error only reports the HTTP status of an answer that did
 // arrive whole: the body then goes to the cutting like any other answer.
 bool IsHttpStatusError(QNetworkReply::NetworkError error)
@@ -121,7 +141,7 @@ QByteArray SoapTransport::SerializeEnvelope(const QString& envelope)
     return body;
 }
 
-QString SoapTransport::CutResult(QString answer)
+QString SoapTransport::CutResult(QString answer, bool* unreadable)
 {
     static const QString resultTag = QStringLiteral("Result>");
     static const QString closeTag = QStringLiteral("</");
@@ -131,6 +151,8 @@ QString SoapTransport::CutResult(QString answer)
         return answer;
     const qsizetype start = result + resultTag.size();
     if (close < start) {
+        if (unreadable)
+            *unreadable = true;
         return ErrorText(ResultBeforeOpenError,
                          QStringLiteral("Invalid argument: the answer closes an element before "
                                         "its result element opens"));
@@ -170,9 +192,15 @@ QString SoapTransport::DecodeBody(const QByteArray& body, const QByteArray& cont
 QString SoapTransport::PostSoapRequest(const QString& url, const QString& action,
                                        const QString& envelope)
 {
+    return post(url, action, envelope).text;
+}
+
+PostReply SoapTransport::post(const QString& url, const QString& action, const QString& envelope)
+{
     const QUrl target(url);
     if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty())
-        return ErrorText(InvalidUrlError, QStringLiteral("Invalid URL: ") + url);
+        return {PostReply::Outcome::InvalidUrl,
+                ErrorText(InvalidUrlError, QStringLiteral("Invalid URL: ") + url)};
 
     const QByteArray body = SerializeEnvelope(envelope);
 
@@ -193,12 +221,16 @@ QString SoapTransport::PostSoapRequest(const QString& url, const QString& action
 
     const QNetworkReply::NetworkError error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    QString result;
+    PostReply result;
     if (error == QNetworkReply::NoError || (answered && IsHttpStatusError(error))) {
         const QByteArray contentType = reply->rawHeader("Content-Type");
-        result = CutResult(DecodeBody(reply->readAll(), contentType));
+        bool unreadable = false;
+        result.text = CutResult(DecodeBody(reply->readAll(), contentType), &unreadable);
+        if (unreadable)
+            result.outcome = PostReply::Outcome::UnreadableAnswer;
     } else {
-        result = ErrorText(int(error), reply->errorString());
+        result.outcome = OutcomeOf(error);
+        result.text = ErrorText(int(error), reply->errorString());
     }
     delete reply;
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PostReply.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,8 @@ public:
     explicit SoapTransport(int idleTimeoutMs = DefaultTimeoutMs);
 
     QString PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
+    // The same post, with how it ended: PostSoapRequest's text and its outcome.
+    PostReply post(const QString& url, const QString& action, const QString& envelope);
 
     // The fixed request envelope that both queries send.
     static QString RequestEnvelope();
@@ -22,8 +26,9 @@ public:
     // document and serialised again.
     static QByteArray SerializeEnvelope(const QString& envelope);
     // The text between the first "Result>" and the first "</" of the answer,
-    // the whole answer when either is missing, or an error text.
-    static QString CutResult(QString answer);
+    // the whole answer when either is missing, or an error text (and
+    // *unreadable set) when the answer closes an element before its result.
+    static QString CutResult(QString answer, bool* unreadable = nullptr);
     // The answer's bytes as text: the charset of the Content-Type header, else
     // UTF-8 where valid, else Windows-1252.
     static QString DecodeBody(const QByteArray& body, const QByteArray& contentType);

@@ -7,13 +7,13 @@
 #include "HerdBookTestSupport.h"
 #include "ModalDriver.h"
 #include "RequireControl.h"
-#include "ServerEndpoint.h"
 #include "SqliteDatabase.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 #include "WorkbookReadBack.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

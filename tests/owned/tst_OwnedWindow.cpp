@@ -6,12 +6,13 @@
 #include "LoopbackServer.h"
 #include "ModalDriver.h"
 #include "RequireControl.h"
-#include "ServerEndpoint.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
+#include "WindowTestSupport.h"
 #include "WorkbookReadBack.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -66,62 +67,38 @@ private slots:
     void exportList();
 
 private:
-    // A window on the loopback server, shown and exposed.
-    void openWindow();
     // Types the credentials into the boxes and presses "[Conferma]".
-    void logIn(const QString& user, const QString& password);
+    void logIn(const QString& user, const QString& password) { m_w->logIn(user, password); }
     template <typename T>
     T* control(const char* name) const
     {
-        return RequireControl<T>(m_window.get(), name);
+        return RequireControl<T>(m_window, name);
     }
     QSize pixels(int widthTwips, int heightTwips) const;
 
-    LoopbackServer m_server;
-    QString m_ownedAnswer;
-    std::unique_ptr<frmLG1> m_window;
+    std::unique_ptr<WindowUnderTest> m_w;
+    frmLG1* m_window = nullptr;
 };
 
 void tst_OwnedWindow::initTestCase()
 {
     // As the program does at start-up: Qt's own buttons speak Italian.
     QVERIFY(AppSetup::InstallItalianTranslations(*qApp));
-    m_server.setHandler([this](const LoopbackServer::Request& request) {
-        LoopbackServer::Reply reply;
-        const std::string result =
-            request.path == "/_lg1024p.php" ? m_ownedAnswer.toStdString() : std::string("EOF<br>");
-        reply.body = LoopbackServer::soapResponse(result);
-        return reply;
-    });
 }
 
 void tst_OwnedWindow::init()
 {
-    m_ownedAnswer = ExampleAnswer;
-    m_server.clearRequests();
-    openWindow();
+    // A window on its own loopback server, shown and exposed; the server
+    // answers the login with the example and every subject with "EOF".
+    m_w = std::make_unique<WindowUnderTest>();
+    m_w->setLoginAnswer(ExampleAnswer);
+    m_window = m_w->window.get();
 }
 
 void tst_OwnedWindow::cleanup()
 {
-    m_window.reset();
-}
-
-void tst_OwnedWindow::openWindow()
-{
-    ServerEndpoint endpoint;
-    endpoint.host = QStringLiteral("127.0.0.1");
-    endpoint.port = m_server.port();
-    m_window = std::make_unique<frmLG1>(endpoint);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-}
-
-void tst_OwnedWindow::logIn(const QString& user, const QString& password)
-{
-    QTest::keyClicks(control<QLineEdit>("txtUser"), user);
-    QTest::keyClicks(control<QLineEdit>("txtPass"), password);
-    QTest::mouseClick(control<QPushButton>("cmdElbSoggInProp"), Qt::LeftButton);
+    m_window = nullptr;
+    m_w.reset();
 }
 
 QSize tst_OwnedWindow::pixels(int widthTwips, int heightTwips) const
@@ -177,7 +154,7 @@ void tst_OwnedWindow::exampleAnswer()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // What went over the wire.
-    const auto requests = m_server.requests();
+    const auto requests = m_w->server().requests();
     QCOMPARE(requests.size(), size_t(1));
     QCOMPARE(requests.front().method, std::string("POST"));
     QCOMPARE(requests.front().path, std::string("/_lg1024p.php"));
@@ -257,7 +234,7 @@ void tst_OwnedWindow::answers()
     QFETCH(int, tab);
     QFETCH(Rows, rows);
 
-    m_ownedAnswer = answer;
+    m_w->setLoginAnswer(answer);
     const QSize startSize = m_window->size();
     ModalDriver driver;
     logIn(user, password);
@@ -272,7 +249,7 @@ void tst_OwnedWindow::answers()
         QCOMPARE(box.shownLines, 1);
     }
 
-    const auto requests = m_server.requests();
+    const auto requests = m_w->server().requests();
     QCOMPARE(requests.size(), size_t(1));
     const LoopbackServer::Request& request = requests.front();
     QCOMPARE(request.path, std::string("/_lg1024p.php"));
@@ -333,12 +310,12 @@ void tst_OwnedWindow::chooseOwnedAnimal()
     QFETCH(QString, matri1);
     QFETCH(QString, matri2);
 
-    m_ownedAnswer = QStringLiteral("UTE;S<br>SOG;IT999999999999;M<br>SOG;") + identifier +
-                    QStringLiteral(";F;PR;2010-03-15<br>EOF<br>");
+    m_w->setLoginAnswer(QStringLiteral("UTE;S<br>SOG;IT999999999999;M<br>SOG;") + identifier +
+                        QStringLiteral(";F;PR;2010-03-15<br>EOF<br>"));
     ModalDriver driver;
     logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));
     QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), 1);
-    m_server.clearRequests();
+    m_w->server().clearRequests();
 
     auto* view = control<TextGridView>("fgSogProp");
     const QModelIndex cell = m_window->fgSogProp().gridModel()->indexOfCell(2, column);
@@ -349,7 +326,7 @@ void tst_OwnedWindow::chooseOwnedAnimal()
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 
     QCOMPARE(driver.unexpected.size(), 0);
-    const auto requests = m_server.requests();
+    const auto requests = m_w->server().requests();
     QCOMPARE(requests.size(), size_t(queried ? 1 : 0));
     QCOMPARE(control<QLineEdit>("txtMatri1")->text(), matri1);
     QCOMPARE(control<QLineEdit>("txtMatri2")->text(), matri2);
@@ -401,7 +378,7 @@ void tst_OwnedWindow::exportList()
         file.write(keep);
     }
 
-    m_ownedAnswer = answer;
+    m_w->setLoginAnswer(answer);
     {
         ModalDriver driver;
         logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));

@@ -52,6 +52,8 @@ private slots:
                 QVERIFY(fg.text(row, column).isEmpty());
         }
         QVERIFY(!fg.updatesSuspended());
+        // The search for the last parent made its row current.
+        QCOMPARE(fg.currentRow(), RowOf(fg, 511));
     }
 
     void labelsPositions_data()
@@ -100,6 +102,57 @@ private slots:
         }
         // Only the subject, its parents and grandparents are in view at first.
         QCOMPARE(fg.isRowShown(row), position <= 7);
+    }
+
+    // A tree of some positions only is the whole tree with the other rows
+    // removed: the same rows in the same order, each with its label, level,
+    // fold, key and parent row, and the same current row.
+    void keepsOnlyTheGivenPositions_data()
+    {
+        QTest::addColumn<QList<int>>("positions");
+
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("subject only") << QList<int>{1};
+        QTest::newRow("gaps") << QList<int>{1, 3, 5, 14, 1022};
+        QTest::newRow("no subject") << QList<int>{3, 4, 9};
+        QTest::newRow("all but the last") << [] {
+            QList<int> all;
+            for (int position = 1; position < 1023; ++position)
+                all << position;
+            return all;
+        }();
+    }
+
+    void keepsOnlyTheGivenPositions()
+    {
+        QFETCH(QList<int>, positions);
+
+        TextGrid pruned;
+        DesignPedigreeGrid(pruned);
+        AncestorTree::BuildAncestorTree(pruned);
+        for (int row = pruned.rowCount() - 1; row >= 1; --row) {
+            if (!positions.contains(pruned.text(row, ColPosition).toInt()))
+                pruned.removeRow(row);
+        }
+        TextGrid fg;
+        DesignPedigreeGrid(fg);
+        fg.setRowCount(30);
+        AncestorTree::Positions keep;
+        for (const int position : positions)
+            keep.set(std::size_t(position));
+        AncestorTree::BuildAncestorRows(fg, keep);
+
+        QCOMPARE(fg.rowCount(), pruned.rowCount());
+        for (int row = 1; row < fg.rowCount(); ++row) {
+            for (int column = 0; column < pruned.columnCount(); ++column)
+                QCOMPARE(fg.text(row, column), pruned.text(row, column));
+            QCOMPARE(fg.outlineLevel(row), pruned.outlineLevel(row));
+            QCOMPARE(fg.isNode(row), pruned.isNode(row));
+            QCOMPARE(fg.isCollapsed(row), pruned.isCollapsed(row));
+            QCOMPARE(fg.nodeKey(row), pruned.nodeKey(row));
+            QCOMPARE(fg.parentRow(row), pruned.parentRow(row));
+        }
+        QCOMPARE(fg.currentRow(), pruned.currentRow());
     }
 
     void rebuildsInOneRefresh()

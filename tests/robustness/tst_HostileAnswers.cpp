@@ -5,16 +5,14 @@
 // applied to the grids the way the window applies it; the grids must then
 // show exactly the complete records the answer carried, nothing else.
 
-#include "AncestorTree.h"
 #include "LoopbackServer.h"
 #include "OwnedGridLayout.h"
 #include "OwnedQuery.h"
 #include "PedigreeLayout.h"
-#include "QueryUrl.h"
-#include "ServerEndpoint.h"
-#include "SoapTransport.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QTest>
 #include <QTimer>
@@ -30,6 +28,9 @@ enum Query
 };
 
 using Rows = QList<QStringList>;
+
+const ServerQuery::Credentials Member{QStringLiteral("demo"), QStringLiteral("brenvale1")};
+const SubjectQuery::SubjectId Subject1{QStringLiteral("IT"), QStringLiteral("000000000001")};
 
 class RecordingSink final : public OwnedAnswerSink
 {
@@ -122,7 +123,9 @@ private slots:
     void stalledServerLeavesTheLoopRunning();
 
 private:
-    QString Url(Query query) const;
+    // The loopback server as the queries' channel: every post goes through a
+    // transport with this idle limit, and its text is kept in *text.
+    ServerQuery::Channel Channel(int idleTimeoutMs, QString* text) const;
 
     std::unique_ptr<LoopbackServer> m_server;
 };
@@ -137,17 +140,19 @@ void tst_HostileAnswers::cleanup()
     m_server.reset();
 }
 
-QString tst_HostileAnswers::Url(Query query) const
+ServerQuery::Channel tst_HostileAnswers::Channel(int idleTimeoutMs, QString* text) const
 {
-    ServerEndpoint endpoint;
-    endpoint.host = QStringLiteral("127.0.0.1");
-    endpoint.port = m_server->port();
-    return query == Owned ? QueryUrl::Build(endpoint, QString::fromLatin1(QueryUrl::OwnedScript),
-                                            QString::fromLatin1(QueryUrl::OwnedQueryCode),
-                                            QStringLiteral("demo"), QStringLiteral("brenvale1"))
-                          : QueryUrl::Build(endpoint, QString::fromLatin1(QueryUrl::SubjectScript),
-                                            QStringLiteral("IT000000000001"),
-                                            QStringLiteral("demo"), QStringLiteral("brenvale1"));
+    ServerQuery::Channel channel;
+    channel.endpoint.host = QStringLiteral("127.0.0.1");
+    channel.endpoint.port = m_server->port();
+    channel.post = [idleTimeoutMs, text](const QString& url, const QString& action,
+                                         const QString& envelope) {
+        SoapTransport transport(idleTimeoutMs);
+        PostReply reply = transport.post(url, action, envelope);
+        *text = reply.text;
+        return reply;
+    };
+    return channel;
 }
 
 void tst_HostileAnswers::answerIsShownExactly_data()
@@ -317,10 +322,8 @@ void tst_HostileAnswers::answerIsShownExactly()
 
     // A stalled answer ends at the idle limit; a short one keeps the test
     // short. Answers that keep coming are never cut by it.
-    SoapTransport transport(stall ? 500 : 30000);
-    const QString answer = transport.PostSoapRequest(
-        Url(Query(query)), QStringLiteral("getcustomersv2"), SoapTransport::RequestEnvelope());
-    QCOMPARE(answer.startsWith(QLatin1String("Error: ")), failed);
+    QString answer;
+    const ServerQuery::Channel channel = Channel(stall ? 500 : 30000, &answer);
 
     if (query == Owned) {
         TextGrid owned;
@@ -328,7 +331,8 @@ void tst_HostileAnswers::answerIsShownExactly()
         owned.setRowCount(1);
         OwnedGridLayout::Apply(owned);
         RecordingSink sink;
-        const qsizetype count = OwnedQuery::ApplyAnswer(answer, owned, sink);
+        const qsizetype count = OwnedQuery::Run(Member, channel, owned, sink).animals;
+        QCOMPARE(answer.startsWith(QLatin1String("Error: ")), failed);
         QCOMPARE(count, rows.size());
         QCOMPARE(owned.columnCount(), 14);
         const Rows shown = GridRows(owned, 14);
@@ -343,9 +347,9 @@ void tst_HostileAnswers::answerIsShownExactly()
         PedigreeLayout::DesignPedigreeGrid(fg);
         PedigreeLayout::DesignIndexPanel(fg2);
         PedigreeLayout::ConfigurePedigreeGrid(fg);
-        AncestorTree::BuildAncestorTree(fg);
-        const QString shownCaption = SubjectQuery::ApplyAnswer(
-            answer, QStringLiteral("IT"), QStringLiteral("000000000001"), fg, fg2, nullptr);
+        const QString shownCaption =
+            SubjectQuery::Run(Subject1, Member, channel, fg, fg2, nullptr);
+        QCOMPARE(answer.startsWith(QLatin1String("Error: ")), failed);
         QCOMPARE(GridRows(fg, PedigreeLayout::PedigreeColumnCount), rows);
         QCOMPARE(shownCaption, caption);
         const bool subjectShown = !rows.isEmpty() && rows.front().at(1) == QLatin1String("1");
@@ -365,23 +369,21 @@ void tst_HostileAnswers::stalledServerLeavesTheLoopRunning()
 
     bool timerRan = false;
     QTimer::singleShot(0, this, [&] { timerRan = true; });
-    SoapTransport transport(500);
-    const QString failed = transport.PostSoapRequest(Url(Owned), QStringLiteral("getcustomersv2"),
-                                                     SoapTransport::RequestEnvelope());
+    QString failed;
+    TextGrid owned;
+    owned.setFixedRows(1);
+    owned.setRowCount(1);
+    OwnedGridLayout::Apply(owned);
+    RecordingSink sink;
+    OwnedQuery::Run(Member, Channel(500, &failed), owned, sink);
     QVERIFY2(failed.startsWith(QLatin1String("Error: 5 - ")), qPrintable(failed));
     QVERIFY(timerRan);
 
     LoopbackServer::Reply good;
     good.body = LoopbackServer::soapResponse(SogRecord(OwnedFields(1)).toStdString() + "EOF<br>");
     m_server->setReply(good);
-    const QString answer = transport.PostSoapRequest(Url(Owned), QStringLiteral("getcustomersv2"),
-                                                     SoapTransport::RequestEnvelope());
-    TextGrid owned;
-    owned.setFixedRows(1);
-    owned.setRowCount(1);
-    OwnedGridLayout::Apply(owned);
-    RecordingSink sink;
-    QCOMPARE(OwnedQuery::ApplyAnswer(answer, owned, sink), qsizetype(1));
+    QString answer;
+    QCOMPARE(OwnedQuery::Run(Member, Channel(500, &answer), owned, sink).animals, qsizetype(1));
     QCOMPARE(GridRows(owned, 14), Rows{OwnedFields(1)});
 }
 

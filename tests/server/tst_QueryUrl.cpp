@@ -1,7 +1,8 @@
 #include "LoopbackServer.h"
-#include "QueryUrl.h"
-#include "ServerEndpoint.h"
-#include "SoapTransport.h"
+#include "server/QueryUrl.h"
+#include "server/ServerEndpoint.h"
+#include "server/ServerQuery.h"
+#include "server/SoapTransport.h"
 
 #include <QTest>
 
@@ -23,7 +24,8 @@ void TestQueryUrl::builtInEndpoint()
     QVERIFY(!endpoint.host.isEmpty());
     QCOMPARE(endpoint.port, quint16(8080));
     QCOMPARE(endpoint.baseUrl(), QStringLiteral("http://") + endpoint.host + ":8080");
-    QCOMPARE(QueryUrl::Build(endpoint, QueryUrl::OwnedScript, QueryUrl::OwnedQueryCode, "ab", "cd"),
+    QCOMPARE(QueryUrl::Build(endpoint, ServerQuery::OwnedScript, ServerQuery::OwnedQueryCode, "ab",
+                             "cd"),
              endpoint.baseUrl() + "/_lg1024p.php?p=97047201&u=ab&s=cd");
 }
 
@@ -62,33 +64,33 @@ void TestQueryUrl::serverDecodesWhatWasTyped_data()
     QTest::addColumn<QString>("expectedUser");
     QTest::addColumn<QString>("expectedPassword");
 
-    QTest::newRow("plain") << QueryUrl::SubjectScript << "IT001234567890"
+    QTest::newRow("plain") << ServerQuery::SubjectScript << "IT001234567890"
                            << "ab"
                            << "cd"
                            << "ab"
                            << "cd";
     QTest::newRow("user trimmed, inner blank of password kept")
-        << QueryUrl::SubjectScript << "IT001234567890"
+        << ServerQuery::SubjectScript << "IT001234567890"
         << "  ab "
         << " c d "
         << "ab"
         << "c d";
-    QTest::newRow("p not trimmed") << QueryUrl::SubjectScript << " it 12 "
+    QTest::newRow("p not trimmed") << ServerQuery::SubjectScript << " it 12 "
                                    << "ab"
                                    << "cd"
                                    << "ab"
                                    << "cd";
-    QTest::newRow("separators and escapes in password") << QueryUrl::SubjectScript << "IT1"
+    QTest::newRow("separators and escapes in password") << ServerQuery::SubjectScript << "IT1"
                                                         << "ab"
                                                         << "a&b=c+d#e%f g"
                                                         << "ab"
                                                         << "a&b=c+d#e%f g";
-    QTest::newRow("tab kept") << QueryUrl::OwnedScript << QueryUrl::OwnedQueryCode << "\tab"
+    QTest::newRow("tab kept") << ServerQuery::OwnedScript << ServerQuery::OwnedQueryCode << "\tab"
                               << "x\t"
                               << "\tab"
                               << "x\t";
     QTest::newRow("accented letters as UTF-8")
-        << QueryUrl::OwnedScript << QueryUrl::OwnedQueryCode << QStringLiteral("caff\u00e8")
+        << ServerQuery::OwnedScript << ServerQuery::OwnedQueryCode << QStringLiteral("caff\u00e8")
         << QStringLiteral("\u20ac?/") << QStringLiteral("caff\u00e8") << QStringLiteral("\u20ac?/");
 }
 

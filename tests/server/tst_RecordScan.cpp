@@ -1,4 +1,4 @@
-#include "RecordScan.h"
+#include "server/RecordScan.h"
 
 #include <QTest>
 

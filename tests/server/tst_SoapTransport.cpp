@@ -1,5 +1,5 @@
 #include "LoopbackServer.h"
-#include "SoapTransport.h"
+#include "server/SoapTransport.h"
 
 #include <QDomDocument>
 #include <QTest>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LoopbackServer.h"
-#include "ServerEndpoint.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 #include "frmLG1.h"
+#include "server/ServerEndpoint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,10 +78,11 @@ public:
     TextGridView* view(const char* name) const { return control<TextGridView>(name); }
 
     // Types the credentials and presses "[Conferma]" as a member would.
-    void logIn()
+    void logIn(const QString& user = QStringLiteral("socio"),
+               const QString& password = QStringLiteral("segreta"))
     {
-        QTest::keyClicks(box("txtUser"), QStringLiteral("socio"));
-        QTest::keyClicks(box("txtPass"), QStringLiteral("segreta"));
+        QTest::keyClicks(box("txtUser"), user);
+        QTest::keyClicks(box("txtPass"), password);
         QTest::mouseClick(control<QPushButton>("cmdElbSoggInProp"), Qt::LeftButton);
     }
 
