@@ -12,7 +12,8 @@
 #   4. the same root booted with systemd-nspawn: the service started without
 #      a book fails once with the server's message and is not restarted; with
 #      a book made as the service's user it answers on the configured
-#      address and port; a purge then keeps the book and nothing else.
+#      address and port; a purge then keeps the book and nothing else (an
+#      empty folder goes with the first purge).
 # Any error fails the script; a summary closes its output.
 #
 # Needs root, the Debian mirror and a few minutes; not part of the test
@@ -199,10 +200,10 @@ snapshot() {
         -o -name 'gshadow-' \) -prune -o -printf '%p %u:%g %m\n' | LC_ALL=C sort) >"$1"
 }
 
-# left_behind <before> <after>: what the purge left or took, other than the
-# book's folder.
+# left_behind <before> <after> [kept]: what the purge left or took, but for
+# the paths that begin with kept.
 left_behind() {
-    diff "$1" "$2" | grep '^[<>]' | grep -v "^[<>] \./var/lib/brenvale-herdbook[/ ]" || true
+    diff "$1" "$2" | grep '^[<>] ' | grep -v "^[<>] \.${3:-/nothing-is-kept}[/ ]" || true
 }
 
 apt_in_root() {
@@ -409,7 +410,8 @@ expect "service stopped by the purge" "inactive" \
 stop_container
 snapshot "$WORK/after-service"
 # Booting adds files of systemd's own; only ours count here.
-LEFT=$(left_behind "$WORK/before-service" "$WORK/after-service" | grep -i 'brenvale\|herdbook' || true)
+LEFT=$(left_behind "$WORK/before-service" "$WORK/after-service" /var/lib/brenvale-herdbook |
+    grep -i 'brenvale\|herdbook' || true)
 if [ -z "$LEFT" ] && [ -f "$TARGET$BOOK" ]; then
     record "purge keeps the book, and nothing else" passed
 else

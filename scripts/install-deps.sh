@@ -13,7 +13,8 @@ libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-dejavu-core fonts-wine
 xvfb xauth xdotool
-dpkg-dev file lintian desktop-file-utils appstream systemd groff-base man-db debootstrap"
+dpkg-dev file lintian desktop-file-utils appstream systemd systemd-container groff-base
+man-db debootstrap"
 
 missing=""
 for p in $PACKAGES; do
