@@ -11,8 +11,8 @@
 #      unit, then a purge that must leave no file behind;
 #   4. the same root booted with systemd-nspawn: the service started without
 #      a book fails once with the server's message and is not restarted; with
-#      a book made as the service's user it answers on the configured
-#      address and port; a purge then keeps the book and nothing else (an
+#      a book made as the service's user it answers a member's login on the
+#      configured address and port; a purge then keeps the book and nothing else (an
 #      empty folder goes with the first purge).
 # Any error fails the script; a summary closes its output.
 #
@@ -333,10 +333,16 @@ boot() {
     [ "$state" = running ] || [ "$state" = degraded ]
 }
 
-# answers <port>: an HTTP status line from the service on 127.0.0.1.
+# answers <port>: the demonstration member's login, as the client sends it,
+# answered with the member record by the service on 127.0.0.1: the book read,
+# the password checked, all inside the sandbox.
 answers() {
-    in_container timeout 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1 &&
-        printf 'GET / HTTP/1.0\r\n\r\n' >&3 && head -n 1 <&3" 2>/dev/null | grep -q '^HTTP/1\.[01] '
+    # shellcheck disable=SC2016 # expanded by the inner bash
+    in_container timeout 20 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" &&
+        printf "POST /_lg1024p.php?p=97047201&u=demo&s=brenvale1 HTTP/1.0\r\n%s\r\n%s\r\n\r\n%s" \
+            "Content-Type: text/xml" "Content-Length: ${#2}" "$2" >&3 && cat <&3' \
+        answers "$1" '<soap:Body><AccessID>QMxvRt$72</AccessID></soap:Body>' 2>/dev/null |
+        grep -q 'UTE;'
 }
 
 wait_active() {
@@ -387,7 +393,7 @@ fi
 check "book made as the service's user" in_container runuser -u brenvale-herdbook -- \
     herdbook generate --db "$BOOK" --animals 500 --seed 7
 check "systemctl enable --now" in_container systemctl enable --now "$UNIT"
-check "service answers on 127.0.0.1:8080" wait_active 8080
+check "service answers a login on 127.0.0.1:8080" wait_active 8080
 EXPOSURE_LIVE=$(in_container systemd-analyze security --no-pager "$UNIT" 2>/dev/null |
     sed -n 's/.*Overall exposure level for [^:]*: //p')
 echo "exposure of the running service: $EXPOSURE_LIVE"
