@@ -9,7 +9,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 # The files as they are now, tracked or new (but not ignored).
-git ls-files -z --cached --others --exclude-standard -- CMakeLists.txt cmake src tests bench fuzz \
+git ls-files -z --cached --others --exclude-standard -- CMakeLists.txt cmake src tests bench fuzz packaging \
     herdbook scripts |
     xargs -0 sh -c 'for f; do if [ -e "$f" ]; then cp --parents "$f" "$0"; fi; done' "$WORK"
 # A first configure fills the cache, so each check only re-reads the files.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package the project needs to build, run, test and
-# benchmark the client and the herd-book server. Safe to run again: packages
+# benchmark the client and the herd-book server, and to build and check its
+# Debian packages (the last line). Safe to run again: packages
 # already present are left alone and apt is only refreshed when needed.
 set -eu
 
@@ -11,7 +12,9 @@ libcpp-httplib-dev libsqlite3-dev libsodium-dev
 libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-dejavu-core fonts-wine
-xvfb xauth xdotool"
+xvfb xauth xdotool
+dpkg-dev file lintian desktop-file-utils appstream systemd systemd-container groff-base
+man-db debootstrap"
 
 missing=""
 for p in $PACKAGES; do

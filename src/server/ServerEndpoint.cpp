@@ -1,5 +1,7 @@
 #include "ServerEndpoint.h"
 
+#include <QUrl>
+
 #ifndef BRENVALE_SERVER_HOST
 #define BRENVALE_SERVER_HOST "localhost"
 #endif
@@ -14,5 +16,15 @@ ServerEndpoint ServerEndpoint::builtIn()
 
 QString ServerEndpoint::baseUrl() const
 {
-    return QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(port);
+    const bool ipv6 = host.contains(QLatin1Char(':'));
+    return QStringLiteral("http://") + (ipv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+           QLatin1Char(':') + QString::number(port);
+}
+
+QString ServerEndpoint::normalizedHost(const QString& text)
+{
+    // QUrl leaves the host empty when the text is not one in strict mode.
+    QUrl url;
+    url.setHost(text, QUrl::StrictMode);
+    return url.host(QUrl::FullyEncoded);
 }
