@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 GridItemDelegate::GridItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -73,16 +74,21 @@ bool GridItemDelegate::isTextCut(const QStyleOptionViewItem& option, const QMode
 bool GridItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                  const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() != QEvent::ToolTip || !index.isValid() ||
-        index.data(Qt::ToolTipRole).isValid())
+    if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (!isTextCut(option, index)) {
+    // The whole text when the cell cuts it, then the cell's note, if any.
+    QStringList parts;
+    if (isTextCut(option, index))
+        parts << index.data(Qt::DisplayRole).toString();
+    const QString note = index.data(Qt::ToolTipRole).toString();
+    if (!note.isEmpty())
+        parts << note;
+    if (parts.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(),
-                       GridText::ToolTip(index.data(Qt::DisplayRole).toString()), view->viewport(),
-                       option.rect);
+    QToolTip::showText(event->globalPos(), GridText::ToolTip(parts.join(QLatin1Char('\n'))),
+                       view->viewport(), option.rect);
     return true;
 }

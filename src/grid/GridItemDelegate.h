@@ -5,7 +5,9 @@
 
 // Draws a grid cell: its background over the whole cell, its text inset by
 // the cell padding, and the grid lines on its right and bottom edges. A text
-// longer than its cell ends in "…"; the cell's tooltip then shows it whole.
+// longer than its cell ends in "…"; the cell's tooltip then shows it whole,
+// followed by the cell's note (Qt::ToolTipRole) when it has one. Both are
+// shown as plain text.
 class GridItemDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT

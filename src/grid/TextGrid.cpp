@@ -98,6 +98,16 @@ void TextGrid::setCellBold(int row1, int col1, int row2, int col2, bool bold)
                        [&](TextGridCell& c) { c.bold = static_cast<signed char>(bold); });
 }
 
+void TextGrid::setCellUnderline(int row1, int col1, int row2, int col2, bool underline)
+{
+    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.underline = underline; });
+}
+
+void TextGrid::setCellNote(int row1, int col1, int row2, int col2, const QString& note)
+{
+    m_model->setNotes(row1, col1, row2, col2, note);
+}
+
 QColor TextGrid::cellForeColor(int row, int column) const
 {
     const TextGridCell* c = m_model->cell(row, column);
@@ -116,6 +126,17 @@ bool TextGrid::cellBold(int row, int column) const
         return false;
     const TextGridCell* c = m_model->cell(row, column);
     return c && c->bold >= 0 ? c->bold != 0 : fontBold();
+}
+
+bool TextGrid::cellUnderline(int row, int column) const
+{
+    const TextGridCell* c = m_model->cell(row, column);
+    return c && c->underline;
+}
+
+QString TextGrid::cellNote(int row, int column) const
+{
+    return m_model->note(row, column);
 }
 
 // --- rows -------------------------------------------------------------------

@@ -54,9 +54,17 @@ public:
     void setCellForeColor(int row1, int col1, int row2, int col2, const QColor& color);
     void setCellBackColor(int row1, int col1, int row2, int col2, const QColor& color);
     void setCellBold(int row1, int col1, int row2, int col2, bool bold);
+    void setCellUnderline(int row1, int col1, int row2, int col2, bool underline);
     QColor cellForeColor(int row, int column) const; // invalid when the cell has none
     QColor cellBackColor(int row, int column) const; // invalid when the cell has none
     bool cellBold(int row, int column) const;
+    bool cellUnderline(int row, int column) const;
+    // A note on data cells, beyond their text: their tooltip (with the whole
+    // text before it when the cell cuts the text) and what screen readers
+    // give as their description. Plain text; empty removes it. The title
+    // row's tooltip stays its own cut text.
+    void setCellNote(int row1, int col1, int row2, int col2, const QString& note);
+    QString cellNote(int row, int column) const;
 
     // --- rows -------------------------------------------------------------
     void appendRow(const QString& column0Text); // the new row is the last row

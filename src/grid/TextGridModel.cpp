@@ -165,13 +165,14 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
             return QBrush(c->backColor());
         return {};
     case Qt::FontRole:
-        if (c && c->bold >= 0) {
+        if (c && (c->bold >= 0 || c->underline)) {
             QFont font;
             if (!m_look.fontFamily().isEmpty())
                 font.setFamily(m_look.fontFamily());
             if (m_look.fontPointSize() > 0)
                 font.setPointSizeF(m_look.fontPointSize());
-            font.setBold(c->bold != 0);
+            font.setBold(c->bold >= 0 ? c->bold != 0 : m_look.fontBold());
+            font.setUnderline(c->underline);
             return font;
         }
         return {};
@@ -197,6 +198,12 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
         return m_store.row(r)->collapsed;
     case OutlineLevelRole:
         return m_store.row(r)->level;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        // Plain text: the view shows it as such.
+        const QString& note = m_store.note(r, index.column());
+        return note.isEmpty() ? QVariant() : QVariant(note);
+    }
     default:
         return cellData(r, index.column(), role);
     }
@@ -305,6 +312,21 @@ void TextGridModel::setText(int row, int column, const QString& text)
         return;
     m_store.writableCell(row, column).text = text;
     cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+}
+
+void TextGridModel::setNotes(int row1, int col1, int row2, int col2, const QString& note)
+{
+    row1 = std::max(row1, 0);
+    col1 = std::max(col1, 0);
+    row2 = std::min(row2, gridRowCount() - 1);
+    col2 = std::min(col2, gridColumnCount() - 1);
+    if (row1 > row2 || col1 > col2)
+        return;
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c)
+            m_store.setNote(r, c, note);
+        cellChanged(r, col1, col2, {Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
 }
 
 // --- rows -----------------------------------------------------------------------

@@ -64,6 +64,9 @@ public:
     const QString& text(int row, int column) const { return m_store.text(row, column); }
     void setText(int row, int column, const QString& text);
     const TextGridCell* cell(int row, int column) const { return m_store.cell(row, column); }
+    const QString& note(int row, int column) const { return m_store.note(row, column); }
+    // The same note on every cell of the rectangle that exists in the grid.
+    void setNotes(int row1, int col1, int row2, int col2, const QString& note);
     // Calls edit on every cell of the rectangle that exists in the grid and
     // tells the views once per row.
     template <typename Edit>

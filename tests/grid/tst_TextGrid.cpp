@@ -272,6 +272,38 @@ void tst_TextGrid::cellLookOnRectangles()
     g.setCellBold(1, 0, 1, 0, false);
     QVERIFY(!g.cellBold(1, 0));
     QVERIFY(g.cellBold(3, 3));
+
+    // Underline keeps the grid's bold unless the cell has its own.
+    g.setCellUnderline(1, 0, 3, 0, true);
+    g.setCellUnderline(3, 0, 3, 0, false);
+    QVERIFY(g.cellUnderline(1, 0) && g.cellUnderline(2, 0) && !g.cellUnderline(3, 0));
+    const QFont underlined = g.gridModel()->indexOfCell(2, 0).data(Qt::FontRole).value<QFont>();
+    QVERIFY(underlined.underline() && underlined.bold());
+    QVERIFY(!g.gridModel()->indexOfCell(1, 0).data(Qt::FontRole).value<QFont>().bold());
+
+    // Notes are the data cells' tooltip and description; the title row's
+    // stay its own, and rows take theirs along when rows above them go.
+    g.setCellNote(0, 0, 2, 1, QStringLiteral("Compare 2 volte"));
+    g.setCellNote(2, 1, 2, 1, QString());
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const bool noted = r <= 2 && c <= 1 && !(r == 2 && c == 1);
+            QCOMPARE(g.cellNote(r, c), noted ? QStringLiteral("Compare 2 volte") : QString());
+            if (r == 0)
+                continue;
+            const QModelIndex at = g.gridModel()->indexOfCell(r, c);
+            QCOMPARE(at.data(Qt::ToolTipRole).isValid(), noted);
+            QCOMPARE(at.data(Qt::AccessibleDescriptionRole).toString(), g.cellNote(r, c));
+        }
+    }
+    QVERIFY(!g.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    g.removeRow(1);
+    QCOMPARE(g.cellNote(1, 0), QStringLiteral("Compare 2 volte"));
+    QCOMPARE(g.cellNote(1, 1), QString());
+    QCOMPARE(g.cellNote(2, 0), QString());
+    g.setColumnCount(1);
+    g.setColumnCount(4);
+    QCOMPARE(g.cellNote(0, 1), QString());
 }
 
 void tst_TextGrid::readsAndWritesOutsideAreHarmless()

@@ -315,6 +315,14 @@ void tst_TextGridView::cellsAndHeadersAreAccessible()
     const QList<QAccessibleInterface*> headers = cellInfo->columnHeaderCells();
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.first()->text(QAccessible::Name), QStringLiteral("Matricola\n(dati)"));
+
+    // A cell's note is its description; the text stays its name.
+    QCOMPARE(cell->text(QAccessible::Description), QString());
+    f.grid.setCellNote(4, 3, 4, 3, QStringLiteral("Compare 2 volte: generazioni 1, 2"));
+    cell = table->cellAt(3, 3);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("4.3"));
+    QCOMPARE(cell->text(QAccessible::Description),
+             QStringLiteral("Compare 2 volte: generazioni 1, 2"));
 }
 
 void tst_TextGridView::cutTextsShowWholeAsTooltip_data()
@@ -322,20 +330,29 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip_data()
     QTest::addColumn<int>("row"); // 0: the title row
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");    // the cell's note
     QTest::addColumn<QString>("tooltip"); // null: none
 
     const QString name = QStringLiteral("Valfiorita Stella della Val Brena");
-    QTest::newRow("cell that fits") << 4 << 2 << "4.2" << QString();
-    QTest::newRow("cut cell") << 4 << 2 << name << name;
-    QTest::newRow("cut cell of the tree column") << 4 << 0 << name << name;
-    QTest::newRow("markup is text") << 4 << 2 << "<b>Stella</b> della Val Brena"
+    const QString note = QStringLiteral("Compare 2 volte: generazioni 3, 4");
+    QTest::newRow("cell that fits") << 4 << 2 << "4.2" << QString() << QString();
+    QTest::newRow("cut cell") << 4 << 2 << name << QString() << name;
+    QTest::newRow("cut cell of the tree column") << 4 << 0 << name << QString() << name;
+    QTest::newRow("markup is text") << 4 << 2 << "<b>Stella</b> della Val Brena" << QString()
                                     << "<b>Stella</b> della Val Brena";
-    QTest::newRow("second line below a one-line row") << 4 << 2 << "Uno\rDue"
-                                                      << "Uno\nDue";
-    QTest::newRow("title that fits") << 0 << 2 << "Sigla" << QString();
-    QTest::newRow("title that fits on its two lines") << 0 << 3 << "Matricola\r(dati)" << QString();
+    QTest::newRow("second line below a one-line row")
+        << 4 << 2 << "Uno\rDue" << QString() << "Uno\nDue";
+    QTest::newRow("note on a cell that fits") << 4 << 2 << "4.2" << note << note;
+    QTest::newRow("note after the whole text of a cut cell")
+        << 4 << 2 << name << note << name + QLatin1Char('\n') + note;
+    QTest::newRow("markup in a note is text") << 4 << 2 << "4.2"
+                                              << "<i>nota</i>"
+                                              << "<i>nota</i>";
+    QTest::newRow("title that fits") << 0 << 2 << "Sigla" << QString() << QString();
+    QTest::newRow("title that fits on its two lines")
+        << 0 << 3 << "Matricola\r(dati)" << QString() << QString();
     QTest::newRow("cut title") << 0 << 2 << "Matricola (aggiornamento al:31-05-2016) del socio"
-                               << "Matricola (aggiornamento al:31-05-2016) del socio";
+                               << QString() << "Matricola (aggiornamento al:31-05-2016) del socio";
 }
 
 void tst_TextGridView::cutTextsShowWholeAsTooltip()
@@ -343,10 +360,12 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, text);
+    QFETCH(QString, note);
     QFETCH(QString, tooltip);
 
     Fixture f;
     f.grid.setText(row, column, text);
+    f.grid.setCellNote(row, column, row, column, note);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     QHeaderView* header = f.view.header();
     const QString shown =
