@@ -166,6 +166,20 @@ QString Fault(const PedigreeFault& fault)
     return QString();
 }
 
+QString MoreFaults(int count)
+{
+    if (count == 1)
+        return QStringLiteral("… e un'altra segnalazione.");
+    return QStringLiteral("… e altre %1 segnalazioni.").arg(count);
+}
+
+QString NoRowFor(const RepeatedAncestor& ancestor)
+{
+    return QStringLiteral("%1 non ha una riga nella genealogia: la sua voce non ha la sigla "
+                          "del paese.")
+        .arg(Animal(ancestor));
+}
+
 QStringList MatingWarnings(const VirtualMating::MatingResult& result)
 {
     using namespace VirtualMating;

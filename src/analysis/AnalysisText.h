@@ -41,6 +41,12 @@ QString Animal(const QString& country, const QString& identifier, const QString&
 QString Animal(const RepeatedAncestor& ancestor);
 // One sentence per fault, for the tab's warnings.
 QString Fault(const PedigreeFault& fault);
+// The line after the warnings listed when count more were left out:
+// "… e altre 12 segnalazioni.", "… e un'altra segnalazione."
+QString MoreFaults(int count);
+// Why choosing the ancestor leads to no row of the pedigree grid (the grid
+// shows no entry without a country code).
+QString NoRowFor(const RepeatedAncestor& ancestor);
 
 // The warnings of one mating, one sentence each, in a fixed order.
 QStringList MatingWarnings(const VirtualMating::MatingResult& result);

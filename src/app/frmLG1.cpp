@@ -1,5 +1,6 @@
 #include "frmLG1.h"
 
+#include "AnalysisText.h"
 #include "AncestorTree.h"
 #include "AppSetup.h"
 #include "ElidingLabel.h"
@@ -10,9 +11,12 @@
 #include "LoginFrameStyle.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
+#include "PedigreeAnalysis.h"
+#include "PedigreeAnalysisTab.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
-#include "SubjectQuery.h"
+#include "RepeatPalette.h"
+#include "TextGridModel.h"
 #include "TextGridView.h"
 #include "Twips.h"
 #include "server/SoapTransport.h"
@@ -212,6 +216,8 @@ void frmLG1::createControls()
     ownedPage->setObjectName(QStringLiteral("SSTab1Page1"));
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
+    m_analysisTab = new PedigreeAnalysisTab;
+    m_SSTab1->addTab(m_analysisTab, QStringLiteral("Analisi genealogica"));
 
     m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
                             DesignFont("Verdana", 9.75));
@@ -325,6 +331,10 @@ void frmLG1::wireEvents()
     connect(m_cmdELB, &QPushButton::clicked, this, &frmLG1::cmdELB_Click);
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
+    connect(&m_fg, &TextGrid::currentCellChanged, this,
+            [this] { m_repeatMarks.followCurrentRow(m_fg); });
+    connect(m_analysisTab, &PedigreeAnalysisTab::ancestorChosen, this,
+            &frmLG1::showAncestorInPedigree);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
 }
 
@@ -361,11 +371,12 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
-                              m_fg2View,   m_Command3,  m_fgSogPropView};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+    QList<QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                             m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
+                             m_fg2View,   m_Command3,  m_fgSogPropView};
+    order << m_analysisTab->keyboardOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)
@@ -457,10 +468,41 @@ void frmLG1::cmdELB_Click()
 {
     PointerShape busy(Qt::WaitCursor);
     const SubjectQuery::SubjectId subject{m_txtMatri1->text(), m_txtMatri2->text()};
+    m_analysisTab->clear();
+    m_repeatMarks.clear();
+    // One refresh of fg for the answer and the marks of its analysis.
+    GridUpdatePause pauseFg(m_fg);
     // The query lays out the pedigree rows of the answer itself, the tree
     // exactly as the skeleton holds it, so the skeleton is not built first.
-    m_lblLG1->setText(SubjectQuery::Run(subject, credentials(), channel(), m_fg, m_fg2,
-                                        [this] { showRejectedLogin(); }));
+    SubjectQuery::Reply reply;
+    m_lblLG1->setText(SubjectQuery::Run(
+        subject, credentials(), channel(), m_fg, m_fg2, [this] { showRejectedLogin(); }, &reply));
+    showAnalysis(reply.answer, subject);
+}
+
+void frmLG1::showAnalysis(const SubjectAnswer& answer, const SubjectQuery::SubjectId& subject)
+{
+    const PedigreeAnalysis analysis =
+        PedigreeAnalysis::Analyse(answer.entries, RepeatPalette::Size);
+    m_repeatMarks.apply(analysis, m_fg);
+    m_analysisTab->showAnalysis(
+        analysis, AnalysisText::Animal(subject.country, subject.number, m_fg2.text(0, 1)));
+}
+
+void frmLG1::showAncestorInPedigree(int ancestor)
+{
+    if (m_repeatMarks.firstRowOf(ancestor) < 0) {
+        m_analysisTab->showMissingRow(ancestor);
+        return;
+    }
+    m_analysisTab->showNote(QString());
+    m_SSTab1->setCurrentIndex(SearchTab);
+    const int row = m_repeatMarks.selectFirstRowOf(ancestor, m_fg);
+    if (row < 0)
+        return;
+    m_repeatMarks.followCurrentRow(m_fg);
+    m_fgView->scrollTo(m_fg.gridModel()->indexOfCell(row, PedigreeLayout::ColNumber));
+    m_fgView->setFocus();
 }
 
 void frmLG1::fg_CellChosen()
@@ -487,6 +529,9 @@ void frmLG1::cmdElbSoggInProp_Click()
     // One refresh of each grid for the whole query, skeleton included.
     GridUpdatePause pauseFg(m_fg);
     GridUpdatePause pauseOwned(m_fgSogProp);
+    // The skeleton replaces the pedigree the analysis described.
+    m_analysisTab->clear();
+    m_repeatMarks.clear();
     BuildAncestorTree();
     const OwnedQuery::Reply reply = OwnedQuery::Run(credentials(), channel(), m_fgSogProp, *this);
     // The grid's face is registered once it has animals to show, before the

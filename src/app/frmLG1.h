@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OwnedQuery.h"
+#include "RepeatedAncestorMarks.h"
+#include "SubjectQuery.h"
 #include "TextGrid.h"
 #include "server/PostReply.h"
 #include "server/ServerEndpoint.h"
@@ -13,6 +15,7 @@
 #include <vector>
 
 class ElidingLabel;
+class PedigreeAnalysisTab;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +25,8 @@ class TextGridView;
 
 // The program's one window: the login frame, the association's emblem and
 // contact lines, and the tab control with the subject search (pedigree grid
-// fg and index panel fg2) and the member's own animals (fgSogProp).
+// fg and index panel fg2), the member's own animals (fgSogProp) and the
+// analysis of the pedigree shown.
 //
 // Every control carries its design name as objectName ("Label4_0".. for the
 // Label4 array). Handlers are public slots so that a handler can run another
@@ -37,8 +41,9 @@ public:
     static constexpr int FullWidthTwips = 15030;
     static constexpr int FullHeightTwips = 11130;
 
-    static constexpr int SearchTab = 0; // "Ricerca per soggetto"
-    static constexpr int OwnedTab = 1;  // "Soggetti in proprietà"
+    static constexpr int SearchTab = 0;   // "Ricerca per soggetto"
+    static constexpr int OwnedTab = 1;    // "Soggetti in proprietà"
+    static constexpr int AnalysisTab = 2; // "Analisi genealogica"
 
     // The server every query goes to; tests pass their own loopback server.
     explicit frmLG1(const ServerEndpoint& endpoint = ServerEndpoint::builtIn(),
@@ -87,6 +92,10 @@ private:
     ServerQuery::Channel channel();
     ServerQuery::Credentials credentials() const;
     void setCountryCode(const QString& code);
+    // The analysis of the answer the subject query showed: its tab and the
+    // marks of repeated ancestors in fg.
+    void showAnalysis(const SubjectAnswer& answer, const SubjectQuery::SubjectId& subject);
+    void showAncestorInPedigree(int ancestor);
 
     ServerEndpoint m_endpoint;
     TextGrid m_fg;
@@ -116,6 +125,8 @@ private:
     QLabel* m_Label5 = nullptr;
     QLabel* m_Label3 = nullptr;
     ElidingLabel* m_lblSocio = nullptr;
+    PedigreeAnalysisTab* m_analysisTab = nullptr;
+    RepeatedAncestorMarks m_repeatMarks;
 
     struct TabPlacement
     {

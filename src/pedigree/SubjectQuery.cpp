@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace SubjectQuery {
 
@@ -107,18 +108,21 @@ Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credential
 
 QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel, TextGrid& fg, TextGrid& fg2,
-            const std::function<void()>& onRejectedLogin)
+            const std::function<void()>& onRejectedLogin, Reply* reply)
 {
     GridUpdatePause pauseFg(fg);
     GridUpdatePause pauseFg2(fg2);
     fg2.setText(0, 0, QString());
     fg2.setText(0, 1, QString());
-    const Reply reply = Fetch(subject, credentials, channel);
+    Reply fetched = Fetch(subject, credentials, channel);
     if (onRejectedLogin) {
-        for (int i = 0; i < reply.answer.rejectedLogins; ++i)
+        for (int i = 0; i < fetched.answer.rejectedLogins; ++i)
             onRejectedLogin();
     }
-    return Show(reply.answer, subject, fg, fg2);
+    const QString caption = Show(fetched.answer, subject, fg, fg2);
+    if (reply)
+        *reply = std::move(fetched);
+    return caption;
 }
 
 QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg, TextGrid& fg2)

@@ -45,6 +45,8 @@ private slots:
                  QStringLiteral("Compare 3 volte: generazioni 4, 5, 5"));
         QCOMPARE(AnalysisText::Occurrences({4}), QStringLiteral("Compare 1 volta: generazione 4"));
         QCOMPARE(AnalysisText::Known({12, 16}), QStringLiteral("12 su 16"));
+        QCOMPARE(AnalysisText::MoreFaults(12), QStringLiteral("… e altre 12 segnalazioni."));
+        QCOMPARE(AnalysisText::MoreFaults(1), QStringLiteral("… e un'altra segnalazione."));
 
         RepeatedAncestor ancestor;
         ancestor.damSide = true;

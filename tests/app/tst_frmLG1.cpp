@@ -43,7 +43,8 @@ private:
     };
 
     // The window as a member finds it, active: at its login size ("login"),
-    // or logged in with one animal of their own and the named tab shown.
+    // or logged in with one animal of their own and the named tab shown
+    // ("search", "owned", "analysis").
     static bool OpenInState(WindowUnderTest& w, const QString& state)
     {
         w.window->activateWindow();
@@ -56,7 +57,9 @@ private:
             "SOG;IT001234567890;F;PR;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>"));
         w.logIn();
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(
-            state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab);
+            state == QLatin1String("owned")      ? frmLG1::OwnedTab
+            : state == QLatin1String("analysis") ? frmLG1::AnalysisTab
+                                                 : frmLG1::SearchTab);
         return w.control("frame1Login")->isHidden();
     }
 
@@ -155,7 +158,8 @@ private slots:
     // change adds to the window joins this table with a row.
     void everyControlTakesItsClick_data()
     {
-        QTest::addColumn<QString>("state");   // "login", or the tab shown: "search", "owned"
+        QTest::addColumn<QString>(
+            "state"); // "login", or the tab shown: "search", "owned", "analysis"
         QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
         QTest::addColumn<int>("reaction");
         QTest::addColumn<QString>("detail"); // Query: the script the click asks
@@ -170,6 +174,7 @@ private slots:
         row("login", "txtPass", Reaction::Focus);
         row("login", "cmdElbSoggInProp", Reaction::Query, "/_lg1024p.php");
         row("search", "tab 1", Reaction::TabShown);
+        row("search", "tab 2", Reaction::TabShown);
         row("search", "txtMatri1", Reaction::Focus);
         row("search", "txtMatri2", Reaction::Focus);
         row("search", "cmdELB", Reaction::Query, "/_lg1024.php");
@@ -178,6 +183,10 @@ private slots:
         row("owned", "tab 0", Reaction::TabShown);
         row("owned", "Command3", Reaction::SaveDialog);
         row("owned", "fgSogProp", Reaction::Focus);
+        row("analysis", "tab 0", Reaction::TabShown);
+        row("analysis", "fgAnaGen", Reaction::Focus);
+        row("analysis", "fgAnaAntenati", Reaction::Focus);
+        row("analysis", "lstAnaAvvisi", Reaction::Focus);
     }
 
     void everyControlTakesItsClick()
@@ -259,14 +268,18 @@ private slots:
     void labelsLieBeneathControls_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::newRow("login") << "login";
-        QTest::newRow("search") << "search";
-        QTest::newRow("owned") << "owned";
+        QTest::addColumn<bool>("overlapping"); // the design lays labels over controls
+        QTest::newRow("login") << "login" << true;
+        QTest::newRow("search") << "search" << true;
+        QTest::newRow("owned") << "owned" << true;
+        // Laid out: every label beside what it names.
+        QTest::newRow("analysis") << "analysis" << false;
     }
 
     void labelsLieBeneathControls()
     {
         QFETCH(QString, state);
+        QFETCH(bool, overlapping);
 
         WindowUnderTest w;
         QVERIFY(OpenInState(w, state));
@@ -308,7 +321,7 @@ private slots:
         }
         // The overlaps the design has: the login boxes over the contact
         // lines; Label1 and the country box; lblDtAgg and the export button.
-        QVERIFY(overlaps > 0);
+        QCOMPARE(overlaps > 0, overlapping);
     }
 
     // A member text longer than lblSocio: the label keeps its design place
@@ -520,6 +533,15 @@ private slots:
         w.box("txtMatri1")->setText(QStringLiteral("DE"));
         w.box("txtMatri2")->setText(QStringLiteral("000000000000"));
         w.box("txtUser")->setText(QStringLiteral("socio12345"));
+        // The analysis tab's figures at their longest; its page lays itself
+        // out once shown.
+        w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::AnalysisTab);
+        w.control<QLabel>("lblAnaF")->setText(QStringLiteral("F = 100,00 % su 9 generazioni"));
+        w.control<QLabel>("lblAnaColl")->setText(QStringLiteral("1022 posizioni, 1022 animali"));
+        w.control<QLabel>("lblAnaStato")->setText(QStringLiteral("Nessun dato"));
+        w.control<QLabel>("lblAnaSogg")
+            ->setText(QStringLiteral("DE 000000000000 VALFIORITA STELLA DELLA VAL BRENA"));
+        QCoreApplication::processEvents();
 
         for (QLabel* label : w.window->findChildren<QLabel*>()) {
             const QFontMetrics metrics(label->font());
@@ -584,6 +606,12 @@ private slots:
         row("lblDtAgg", "Dati aggiornati al:31-05-2016");
         row("lblSocio", "Az. Agricola Esempio");
         row("lblLG1", "Soggetti in genealogia: 0");
+        row("fgAnaGen", "Completezza per generazione");
+        row("fgAnaAntenati", "Antenati comuni e ripetuti");
+        row("lstAnaAvvisi", "Avvisi sulla genealogia");
+        row("lblAnaTitF", "Consanguineit\u00e0 (Wright):");
+        row("lblAnaSogg", "IT 000000000001");
+        row("lblAnaStato", "Nessun dato");
     }
 
     void screenReaderNames()
@@ -600,7 +628,9 @@ private slots:
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), spoken);
         if (name == QLatin1String("lblDtAgg") || name == QLatin1String("lblSocio") ||
-            name == QLatin1String("lblLG1")) {
+            name == QLatin1String("lblLG1") ||
+            name.startsWith(QLatin1String("lblAna")) &&
+                !name.startsWith(QLatin1String("lblAnaTit"))) {
             QVERIFY(control->accessibleName().isEmpty());
             QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
         }
@@ -627,6 +657,15 @@ private slots:
             walked << FocusName();
         }
         QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2", "SSTab1"}));
+
+        w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::AnalysisTab);
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"fgAnaGen", "fgAnaAntenati", "lstAnaAvvisi", "SSTab1"}));
     }
 
     void gridsAtStart()
