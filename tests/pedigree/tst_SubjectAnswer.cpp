@@ -24,6 +24,7 @@ private:
     {
         TextGrid fg;
         TextGrid fg2;
+        SubjectQuery::Reply shown; // what the last query handed back
         Grids()
         {
             DesignPedigreeGrid(fg);
@@ -35,7 +36,7 @@ private:
         QString apply(const QString& answer)
         {
             return SubjectQuery::Run({QStringLiteral("IT"), QStringLiteral("000000000001")}, {},
-                                     CannedChannel(answer), fg, fg2, {});
+                                     CannedChannel(answer), fg, fg2, {}, &shown);
         }
     };
 
@@ -74,6 +75,11 @@ private slots:
             grids.apply(QStringLiteral("PAR;%1;IT;000000000099;ANIMA;20000101;03;LG;101<br>EOF<br>")
                             .arg(field));
         const TextGrid& fg = grids.fg;
+        // The answer shown comes back whole, whether the grid could place it
+        // or not.
+        QCOMPARE(grids.shown.answer.entries.size(), std::size_t(1));
+        QCOMPARE(grids.shown.answer.entries.front().positionText, field);
+        QCOMPARE(grids.shown.answer.entries.front().position, position);
         if (position == 0) {
             QCOMPARE(fg.rowCount(), 1);
             QCOMPARE(caption, QStringLiteral("Soggetti in genealogia: 0"));
