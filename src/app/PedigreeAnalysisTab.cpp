@@ -46,6 +46,14 @@ void ReadOnly(QAbstractItemView* view)
     view->setTabKeyNavigation(false);
 }
 
+// Rows as high as a line of text, as in the pedigree grid.
+void CompactRows(QTableView* table)
+{
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+}
+
 } // namespace
 
 PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
@@ -81,17 +89,24 @@ PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
     m_fgAnaGen->setHorizontalHeaderLabels({QStringLiteral("Generazione"),
                                            QStringLiteral("Antenati noti"),
                                            QStringLiteral("Completezza")});
-    m_fgAnaGen->verticalHeader()->hide();
+    CompactRows(m_fgAnaGen);
     m_fgAnaGen->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fgAnaGen->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fgAnaGen->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ReadOnly(m_fgAnaGen);
     m_fgAnaGen->setAccessibleName(QStringLiteral("Completezza per generazione"));
+    // All nine generations in view at once.
+    m_fgAnaGen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fgAnaGen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fgAnaGen->setFixedHeight(m_fgAnaGen->horizontalHeader()->sizeHint().height() +
+                               PedigreeAnalysis::Generations *
+                                   m_fgAnaGen->verticalHeader()->defaultSectionSize() +
+                               2 * m_fgAnaGen->frameWidth());
 
     m_fgAnaAntenati = new QTableView(this);
     m_fgAnaAntenati->setObjectName(QStringLiteral("fgAnaAntenati"));
     m_fgAnaAntenati->setModel(m_ancestors);
-    m_fgAnaAntenati->verticalHeader()->hide();
+    CompactRows(m_fgAnaAntenati);
     m_fgAnaAntenati->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fgAnaAntenati->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_fgAnaAntenati->setWordWrap(false);
@@ -177,11 +192,11 @@ PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
-    page->addLayout(middle, 3);
+    page->addLayout(middle);
     page->addWidget(ancestorsTitle);
-    page->addWidget(m_fgAnaAntenati, 4);
+    page->addWidget(m_fgAnaAntenati, 3);
     page->addWidget(faultsTitle);
-    page->addWidget(m_lstAnaAvvisi, 2);
+    page->addWidget(m_lstAnaAvvisi, 1);
     page->addWidget(m_lblAnaNota);
 
     clear();
