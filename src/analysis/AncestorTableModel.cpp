@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -29,10 +30,12 @@ QString Shown(const QString& received)
 
 AncestorTableModel::AncestorTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void AncestorTableModel::setAncestors(const std::vector<RepeatedAncestor>& ancestors)
+void AncestorTableModel::setAncestors(std::vector<RepeatedAncestor> ancestors)
 {
+    if (ancestors.empty() && m_ancestors.empty())
+        return;
     beginResetModel();
-    m_ancestors = ancestors;
+    m_ancestors = std::move(ancestors);
     applySort();
     endResetModel();
 }

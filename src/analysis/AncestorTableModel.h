@@ -33,7 +33,7 @@ public:
     explicit AncestorTableModel(QObject* parent = nullptr);
 
     // Replaces the rows, sorted as the table is sorted now.
-    void setAncestors(const std::vector<RepeatedAncestor>& ancestors);
+    void setAncestors(std::vector<RepeatedAncestor> ancestors);
     void clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;

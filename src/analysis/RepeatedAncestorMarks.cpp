@@ -52,12 +52,11 @@ void RepeatedAncestorMarks::apply(const PedigreeAnalysis& analysis, TextGrid& fg
         if (!m_repeated[std::size_t(a)] || ancestor.colourIndex < 0)
             continue;
         const RepeatPalette::Rgb rgb = RepeatPalette::At(ancestor.colourIndex);
-        const int last = fg.columnCount() - 1;
-        fg.setCellBackColor(row, 0, row, last, QColor(rgb.red, rgb.green, rgb.blue));
+        fg.setRowBackColor(row, QColor(rgb.red, rgb.green, rgb.blue));
         QString& note = notes[std::size_t(a)];
         if (note.isEmpty())
             note = AnalysisText::Occurrences(ancestor.generations);
-        fg.setCellNote(row, 0, row, last, note);
+        fg.setRowNote(row, note);
     }
     // Rows come in tree order, not in the order of positions.
     for (std::vector<Place>& places : m_places)
@@ -71,7 +70,7 @@ void RepeatedAncestorMarks::setUnderline(int ancestor, bool underline, TextGrid&
         return;
     for (const Place& place : m_places[std::size_t(ancestor)]) {
         if (Holds(fg, place))
-            fg.setCellUnderline(place.row, 0, place.row, fg.columnCount() - 1, underline);
+            fg.setRowUnderline(place.row, underline);
     }
 }
 

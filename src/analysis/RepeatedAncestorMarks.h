@@ -8,10 +8,10 @@ class TextGrid;
 
 // The listed ancestors of an analysis on the rows of the pedigree grid (fg)
 // as the subject query filled it. Every animal at more than one position
-// gets one background (RepeatPalette) on each of its rows, and a note on
-// their cells, their tooltip and description: "Compare 3 volte:
-// generazioni 4, 5, 5". While the grid's current row is one of such an
-// animal's rows, all its rows are underlined. Texts, rows and folds are
+// gets one background (RepeatPalette) on each of its rows, and a note, its
+// cells' tooltip and description: "Compare 3 volte: generazioni 4, 5, 5".
+// While the grid's current row is one of such an animal's rows, all its
+// rows are underlined. Marks are the rows' own look: one write a row. Texts, rows and folds are
 // never touched, except that choosing an ancestor unfolds the rows above it.
 //
 // Rows are found by the position in column 1. A position the analysis uses

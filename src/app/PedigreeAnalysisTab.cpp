@@ -3,6 +3,7 @@
 #include "AnalysisText.h"
 #include "AncestorTableModel.h"
 #include "ElidingLabel.h"
+#include "GenerationTableModel.h"
 #include "PedigreeAnalysis.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,7 +57,8 @@ void CompactRows(QTableView* table)
 } // namespace
 
 PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
-    : QWidget(parent), m_ancestors(new AncestorTableModel(this))
+    : QWidget(parent), m_ancestors(new AncestorTableModel(this)),
+      m_generations(new GenerationTableModel(this))
 {
     setObjectName(QStringLiteral("SSTab1Page2"));
 
@@ -84,11 +85,9 @@ PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
     m_lblAnaColl =
         MakeFigure(this, "lblAnaColl", QStringLiteral("Posizioni occupate e animali distinti"));
 
-    m_fgAnaGen = new QTableWidget(0, 3, this);
+    m_fgAnaGen = new QTableView(this);
     m_fgAnaGen->setObjectName(QStringLiteral("fgAnaGen"));
-    m_fgAnaGen->setHorizontalHeaderLabels({QStringLiteral("Generazione"),
-                                           QStringLiteral("Antenati noti"),
-                                           QStringLiteral("Completezza")});
+    m_fgAnaGen->setModel(m_generations);
     CompactRows(m_fgAnaGen);
     m_fgAnaGen->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fgAnaGen->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -215,7 +214,7 @@ void PedigreeAnalysisTab::clear()
          std::initializer_list<QLabel*>{m_lblAnaSogg, m_lblAnaStato, m_lblAnaF, m_lblAnaCompl,
                                         m_lblAnaProf, m_lblAnaEcg, m_lblAnaColl, m_lblAnaNota})
         label->clear();
-    m_fgAnaGen->setRowCount(0);
+    m_generations->clear();
     m_ancestors->clear();
     m_lstAnaAvvisi->clear();
 }
@@ -231,7 +230,7 @@ void PedigreeAnalysisTab::showMissingRow(int ancestor)
         showNote(AnalysisText::NoRowFor(*chosen));
 }
 
-void PedigreeAnalysisTab::showAnalysis(const PedigreeAnalysis& analysis, const QString& subject)
+void PedigreeAnalysisTab::showAnalysis(PedigreeAnalysis analysis, const QString& subject)
 {
     clear();
     m_lblAnaSogg->setText(subject);
@@ -243,19 +242,8 @@ void PedigreeAnalysisTab::showAnalysis(const PedigreeAnalysis& analysis, const Q
         m_lblAnaEcg->setText(AnalysisText::Decimal(analysis.equivalentGenerations, 2));
         m_lblAnaColl->setText(
             AnalysisText::Collapse(analysis.positionsFilled, analysis.distinctAnimals));
-        m_fgAnaGen->setRowCount(PedigreeAnalysis::Generations);
-        for (int g = 1; g <= PedigreeAnalysis::Generations; ++g) {
-            const GenerationCount& count = analysis.generations[std::size_t(g)];
-            const QString texts[] = {QString::number(g), AnalysisText::Known(count),
-                                     AnalysisText::Percent(count.share())};
-            for (int column = 0; column < 3; ++column) {
-                auto* item = new QTableWidgetItem(texts[column]);
-                item->setTextAlignment(column == 0 ? Qt::AlignCenter
-                                                   : Qt::AlignRight | Qt::AlignVCenter);
-                m_fgAnaGen->setItem(g - 1, column, item);
-            }
-        }
-        m_ancestors->setAncestors(analysis.ancestors);
+        m_generations->setGenerations(analysis.generations);
+        m_ancestors->setAncestors(std::move(analysis.ancestors));
     } else {
         m_lblAnaStato->setText(QStringLiteral("Nessun dato"));
     }

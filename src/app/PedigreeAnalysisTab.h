@@ -4,12 +4,12 @@
 #include <QWidget>
 
 class AncestorTableModel;
+class GenerationTableModel;
 class ElidingLabel;
 class PedigreeAnalysis;
 class QLabel;
 class QListWidget;
 class QTableView;
-class QTableWidget;
 
 // The tab "Analisi genealogica": what the pedigree of the subject last
 // queried says about inbreeding, common and repeated ancestors and
@@ -31,7 +31,7 @@ public:
 
     // Shows the analysis of the subject (named as the window names it);
     // "Nessun dato" when the answer knew no animal.
-    void showAnalysis(const PedigreeAnalysis& analysis, const QString& subject);
+    void showAnalysis(PedigreeAnalysis analysis, const QString& subject);
     // Empties every figure, table and line, for a query that starts.
     void clear();
     // A line about the ancestor chosen; empty to remove it.
@@ -57,6 +57,7 @@ private:
     void copySelectedRows() const;
 
     AncestorTableModel* m_ancestors;
+    GenerationTableModel* m_generations;
     ElidingLabel* m_lblAnaSogg;
     QLabel* m_lblAnaStato;
     QLabel* m_lblAnaF;
@@ -64,7 +65,7 @@ private:
     QLabel* m_lblAnaProf;
     QLabel* m_lblAnaEcg;
     QLabel* m_lblAnaColl;
-    QTableWidget* m_fgAnaGen;
+    QTableView* m_fgAnaGen;
     QTableView* m_fgAnaAntenati;
     QListWidget* m_lstAnaAvvisi;
     QLabel* m_lblAnaNota;

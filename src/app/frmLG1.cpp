@@ -35,6 +35,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <utility>
+
 // Resources of a static library are only linked in when asked for by name,
 // and the name must be used outside any namespace.
 static void InitBrenvaleResources()
@@ -482,11 +484,11 @@ void frmLG1::cmdELB_Click()
 
 void frmLG1::showAnalysis(const SubjectAnswer& answer, const SubjectQuery::SubjectId& subject)
 {
-    const PedigreeAnalysis analysis =
-        PedigreeAnalysis::Analyse(answer.entries, RepeatPalette::Size);
+    PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(answer.entries, RepeatPalette::Size);
     m_repeatMarks.apply(analysis, m_fg);
     m_analysisTab->showAnalysis(
-        analysis, AnalysisText::Animal(subject.country, subject.number, m_fg2.text(0, 1)));
+        std::move(analysis),
+        AnalysisText::Animal(subject.country, subject.number, m_fg2.text(0, 1)));
 }
 
 void frmLG1::showAncestorInPedigree(int ancestor)

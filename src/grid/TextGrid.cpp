@@ -98,16 +98,6 @@ void TextGrid::setCellBold(int row1, int col1, int row2, int col2, bool bold)
                        [&](TextGridCell& c) { c.bold = static_cast<signed char>(bold); });
 }
 
-void TextGrid::setCellUnderline(int row1, int col1, int row2, int col2, bool underline)
-{
-    m_model->editCells(row1, col1, row2, col2, [&](TextGridCell& c) { c.underline = underline; });
-}
-
-void TextGrid::setCellNote(int row1, int col1, int row2, int col2, const QString& note)
-{
-    m_model->setNotes(row1, col1, row2, col2, note);
-}
-
 QColor TextGrid::cellForeColor(int row, int column) const
 {
     const TextGridCell* c = m_model->cell(row, column);
@@ -128,15 +118,40 @@ bool TextGrid::cellBold(int row, int column) const
     return c && c->bold >= 0 ? c->bold != 0 : fontBold();
 }
 
-bool TextGrid::cellUnderline(int row, int column) const
+void TextGrid::setRowBackColor(int row, const QColor& color)
 {
-    const TextGridCell* c = m_model->cell(row, column);
-    return c && c->underline;
+    m_model->editRowLook(row, [&](TextGridRow& r) {
+        r.hasBack = color.isValid();
+        r.back = r.hasBack ? color.rgba() : 0;
+    });
 }
 
-QString TextGrid::cellNote(int row, int column) const
+QColor TextGrid::rowBackColor(int row) const
 {
-    return m_model->note(row, column);
+    const TextGridRow* r = m_model->row(row);
+    return r && r->hasBack ? QColor::fromRgba(r->back) : QColor();
+}
+
+void TextGrid::setRowUnderline(int row, bool underline)
+{
+    m_model->editRowLook(row, [&](TextGridRow& r) { r.underline = underline; });
+}
+
+bool TextGrid::rowUnderline(int row) const
+{
+    const TextGridRow* r = m_model->row(row);
+    return r && r->underline;
+}
+
+void TextGrid::setRowNote(int row, const QString& note)
+{
+    m_model->editRowLook(row, [&](TextGridRow& r) { r.note = note; });
+}
+
+QString TextGrid::rowNote(int row) const
+{
+    const TextGridRow* r = m_model->row(row);
+    return r ? r->note : QString();
 }
 
 // --- rows -------------------------------------------------------------------

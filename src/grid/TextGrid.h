@@ -54,17 +54,21 @@ public:
     void setCellForeColor(int row1, int col1, int row2, int col2, const QColor& color);
     void setCellBackColor(int row1, int col1, int row2, int col2, const QColor& color);
     void setCellBold(int row1, int col1, int row2, int col2, bool bold);
-    void setCellUnderline(int row1, int col1, int row2, int col2, bool underline);
     QColor cellForeColor(int row, int column) const; // invalid when the cell has none
     QColor cellBackColor(int row, int column) const; // invalid when the cell has none
     bool cellBold(int row, int column) const;
-    bool cellUnderline(int row, int column) const;
-    // A note on data cells, beyond their text: their tooltip (with the whole
-    // text before it when the cell cuts the text) and what screen readers
-    // give as their description. Plain text; empty removes it. The title
-    // row's tooltip stays its own cut text.
-    void setCellNote(int row1, int col1, int row2, int col2, const QString& note);
-    QString cellNote(int row, int column) const;
+
+    // A data row's own look, shown by every cell of the row: a background
+    // (a cell's own wins), an underline, and a note beyond the cells' texts,
+    // their tooltip (after the whole text of a cell that cuts it) and what
+    // screen readers give as their description. The note is plain text;
+    // empty removes it. The title row shows none of these.
+    void setRowBackColor(int row, const QColor& color); // invalid removes it
+    QColor rowBackColor(int row) const;
+    void setRowUnderline(int row, bool underline);
+    bool rowUnderline(int row) const;
+    void setRowNote(int row, const QString& note);
+    QString rowNote(int row) const;
 
     // --- rows -------------------------------------------------------------
     void appendRow(const QString& column0Text); // the new row is the last row

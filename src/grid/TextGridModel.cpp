@@ -150,6 +150,8 @@ bool TextGridModel::hasChildren(const QModelIndex& parent) const
 QVariant TextGridModel::cellData(int row, int column, int role) const
 {
     const TextGridCell* c = cell(row, column);
+    // The title row shows no row look.
+    const TextGridRow* r = row >= fixedRows() ? m_store.row(row) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -160,22 +162,27 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
         if (c && c->hasFore)
             return QBrush(c->foreColor());
         return {};
-    case Qt::BackgroundRole:
+    case Qt::BackgroundRole: {
         if (c && c->hasBack)
             return QBrush(c->backColor());
+        if (r && r->hasBack)
+            return QBrush(QColor::fromRgba(r->back));
         return {};
-    case Qt::FontRole:
-        if (c && (c->bold >= 0 || c->underline)) {
+    }
+    case Qt::FontRole: {
+        const bool underline = r && r->underline;
+        if ((c && c->bold >= 0) || underline) {
             QFont font;
             if (!m_look.fontFamily().isEmpty())
                 font.setFamily(m_look.fontFamily());
             if (m_look.fontPointSize() > 0)
                 font.setPointSizeF(m_look.fontPointSize());
-            font.setBold(c->bold >= 0 ? c->bold != 0 : m_look.fontBold());
-            font.setUnderline(c->underline);
+            font.setBold(c && c->bold >= 0 ? c->bold != 0 : m_look.fontBold());
+            font.setUnderline(underline);
             return font;
         }
         return {};
+    }
     default:
         return {};
     }
@@ -201,7 +208,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // Plain text: the view shows it as such.
-        const QString& note = m_store.note(r, index.column());
+        const QString& note = m_store.row(r)->note;
         return note.isEmpty() ? QVariant() : QVariant(note);
     }
     default:
@@ -312,21 +319,6 @@ void TextGridModel::setText(int row, int column, const QString& text)
         return;
     m_store.writableCell(row, column).text = text;
     cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
-}
-
-void TextGridModel::setNotes(int row1, int col1, int row2, int col2, const QString& note)
-{
-    row1 = std::max(row1, 0);
-    col1 = std::max(col1, 0);
-    row2 = std::min(row2, gridRowCount() - 1);
-    col2 = std::min(col2, gridColumnCount() - 1);
-    if (row1 > row2 || col1 > col2)
-        return;
-    for (int r = row1; r <= row2; ++r) {
-        for (int c = col1; c <= col2; ++c)
-            m_store.setNote(r, c, note);
-        cellChanged(r, col1, col2, {Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
-    }
 }
 
 // --- rows -----------------------------------------------------------------------

@@ -64,9 +64,10 @@ public:
     const QString& text(int row, int column) const { return m_store.text(row, column); }
     void setText(int row, int column, const QString& text);
     const TextGridCell* cell(int row, int column) const { return m_store.cell(row, column); }
-    const QString& note(int row, int column) const { return m_store.note(row, column); }
-    // The same note on every cell of the rectangle that exists in the grid.
-    void setNotes(int row1, int col1, int row2, int col2, const QString& note);
+    // Calls edit on the row's own look (background, underline, note) and
+    // tells the views once, for all its cells.
+    template <typename Edit>
+    void editRowLook(int row, Edit edit);
     // Calls edit on every cell of the rectangle that exists in the grid and
     // tells the views once per row.
     template <typename Edit>
@@ -130,6 +131,18 @@ private:
     mutable std::vector<int> m_positionInParent;
     mutable std::vector<std::vector<int>> m_children;
 };
+
+template <typename Edit>
+void TextGridModel::editRowLook(int row, Edit edit)
+{
+    if (row < 0 || row >= gridRowCount())
+        return;
+    edit(m_store.writableRow(row));
+    if (gridColumnCount() > 0)
+        cellChanged(
+            row, 0, gridColumnCount() - 1,
+            {Qt::BackgroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
 
 template <typename Edit>
 void TextGridModel::editCells(int row1, int col1, int row2, int col2, Edit edit)

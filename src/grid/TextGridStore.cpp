@@ -37,8 +37,6 @@ void TextGridStore::setColumnCount(int columns)
     for (TextGridRow* r : m_rows) {
         if (static_cast<int>(r->cells.size()) > columns)
             r->cells.resize(columns);
-        if (static_cast<int>(r->notes.size()) > columns)
-            r->notes.resize(columns);
     }
 }
 
@@ -55,26 +53,6 @@ const QString& TextGridStore::text(int row, int column) const
     static const QString empty;
     const TextGridCell* c = cell(row, column);
     return c ? c->text : empty;
-}
-
-const QString& TextGridStore::note(int row, int column) const
-{
-    static const QString none;
-    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
-        return none;
-    const std::vector<QString>& notes = m_rows[row]->notes;
-    return column < static_cast<int>(notes.size()) ? notes[column] : none;
-}
-
-void TextGridStore::setNote(int row, int column, const QString& note)
-{
-    std::vector<QString>& notes = m_rows[row]->notes;
-    if (column >= static_cast<int>(notes.size())) {
-        if (note.isEmpty())
-            return;
-        notes.resize(std::size_t(column) + 1);
-    }
-    notes[column] = note;
 }
 
 TextGridCell& TextGridStore::writableCell(int row, int column)

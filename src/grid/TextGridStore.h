@@ -12,10 +12,9 @@ struct TextGridCell
     QString text;
     QRgb fore = 0;
     QRgb back = 0;
-    bool hasFore = false;   // false: the grid's text colour
-    bool hasBack = false;   // false: the grid's background
-    signed char bold = -1;  // -1: the grid's font, 0 or 1: set on the cell
-    bool underline = false; // the grid's font has none
+    bool hasFore = false;  // false: the grid's text colour
+    bool hasBack = false;  // false: the grid's background
+    signed char bold = -1; // -1: the grid's font, 0 or 1: set on the cell
 
     QColor foreColor() const { return hasFore ? QColor::fromRgba(fore) : QColor(); }
     QColor backColor() const { return hasBack ? QColor::fromRgba(back) : QColor(); }
@@ -36,9 +35,13 @@ struct TextGridCell
 struct TextGridRow
 {
     std::vector<TextGridCell> cells;
-    // The cells' notes by column, as far as the last one set. Few cells have
-    // one, so they live here and the cells stay small.
-    std::vector<QString> notes;
+    // The look of the whole row, beneath its cells' own: a background, an
+    // underline, and a note that is every cell's tooltip and description.
+    // One write marks a row, however many cells it has.
+    QString note;
+    QRgb back = 0;
+    bool hasBack = false;
+    bool underline = false;
     QString key;
     int level = 0;
     bool node = false;
@@ -69,10 +72,6 @@ public:
     const TextGridCell* cell(int row, int column) const; // nullptr when never written
     const QString& text(int row, int column) const;
     TextGridCell& writableCell(int row, int column);
-    // What a cell's tooltip and description for screen readers say beyond its
-    // text; empty when it has none.
-    const QString& note(int row, int column) const;
-    void setNote(int row, int column, const QString& note);
 
     int columnWidth(int column) const; // twips; -1 the default, also outside the grid
     void setColumnWidth(int column, int twips);

@@ -73,15 +73,7 @@ struct Shown
     {
         QStringList rows;
         for (int row = 1; row < fg.rowCount(); ++row) {
-            bool all = true;
-            bool any = false;
-            for (int column = 0; column < fg.columnCount(); ++column) {
-                all = all && fg.cellUnderline(row, column);
-                any = any || fg.cellUnderline(row, column);
-            }
-            if (any != all)
-                return QStringLiteral("row %1 partly underlined").arg(row);
-            if (all)
+            if (fg.rowUnderline(row))
                 rows << fg.text(row, ColPosition) + QLatin1Char(':') + fg.text(row, ColNumber);
         }
         return rows.join(QLatin1Char(' '));
@@ -119,11 +111,8 @@ private slots:
         QMap<QString, QColor> colourOf;
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
             const QString animal = shown.fg.text(row, ColNumber);
-            const QColor colour = shown.fg.cellBackColor(row, ColRelation);
-            for (int column = 0; column < shown.fg.columnCount(); ++column) {
-                QCOMPARE(shown.fg.cellBackColor(row, column), colour);
-                QCOMPARE(shown.fg.cellNote(row, column), notes.value(animal));
-            }
+            const QColor colour = shown.fg.rowBackColor(row);
+            QCOMPARE(shown.fg.rowNote(row), notes.value(animal));
             QCOMPARE(colour.isValid(), notes.contains(animal));
             if (colour.isValid()) {
                 QVERIFY2(!colourOf.contains(animal) || colourOf[animal] == colour,
@@ -228,8 +217,8 @@ private slots:
         marks.apply(shown.analysis, shown.fg);
         QCOMPARE(shown.texts(), before);
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
-            QVERIFY(!shown.fg.cellBackColor(row, ColNumber).isValid());
-            QVERIFY(shown.fg.cellNote(row, ColNumber).isEmpty());
+            QVERIFY(!shown.fg.rowBackColor(row).isValid());
+            QVERIFY(shown.fg.rowNote(row).isEmpty());
         }
         QCOMPARE(marks.firstRowOf(0), -1);
         QCOMPARE(marks.selectFirstRowOf(-1, shown.fg), -1);

@@ -14,7 +14,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 
 using namespace PedigreeLayout;
 
@@ -184,7 +183,7 @@ private slots:
         QCOMPARE(Text(w, "lblAnaProf"), QStringLiteral("4"));
         QCOMPARE(Text(w, "lblAnaEcg"), QStringLiteral("3,13"));
         QCOMPARE(Text(w, "lblAnaColl"), QStringLiteral("16 posizioni, 11 animali"));
-        QCOMPARE(TableRows(w.control<QTableWidget>("fgAnaGen")->model()),
+        QCOMPARE(TableRows(w.control<QTableView>("fgAnaGen")->model()),
                  (QStringList{"1|2 su 2|100,00 %", "2|4 su 4|100,00 %", "3|8 su 8|100,00 %",
                               "4|2 su 16|12,50 %", "5|0 su 32|0,00 %", "6|0 su 64|0,00 %",
                               "7|0 su 128|0,00 %", "8|0 su 256|0,00 %", "9|0 su 512|0,00 %"}));
@@ -206,19 +205,19 @@ private slots:
             {9, "Compare 2 volte: generazioni 3, 4"},  {17, "Compare 2 volte: generazioni 3, 4"}};
         for (int row = 1; row < fg.rowCount(); ++row) {
             const int position = fg.text(row, ColPosition).toInt();
-            const QColor colour = fg.cellBackColor(row, ColNumber);
+            const QColor colour = fg.rowBackColor(row);
             QVERIFY2(colour.isValid() == notes.contains(position),
                      qPrintable(QString::number(position)));
-            QCOMPARE(fg.cellNote(row, ColName), notes.value(position));
+            QCOMPARE(fg.rowNote(row), notes.value(position));
             const int twin = position == 5    ? 7
                              : position == 10 ? 14
                              : position == 11 ? 15
                              : position == 9  ? 17
                                               : 0;
             if (twin)
-                QCOMPARE(fg.cellBackColor(RowOf(fg, twin), ColRelation), colour);
+                QCOMPARE(fg.rowBackColor(RowOf(fg, twin)), colour);
         }
-        QVERIFY(fg.cellBackColor(RowOf(fg, 5), 0) != fg.cellBackColor(RowOf(fg, 10), 0));
+        QVERIFY(fg.rowBackColor(RowOf(fg, 5)) != fg.rowBackColor(RowOf(fg, 10)));
 
         // The member finds the note where the pointer rests, and the screen
         // reader in the cell's description.
@@ -309,7 +308,7 @@ private slots:
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
         QStringList marked;
         for (int r = 1; r < fg.rowCount(); ++r)
-            if (fg.cellUnderline(r, ColName))
+            if (fg.rowUnderline(r))
                 marked << fg.text(r, ColPosition);
         QCOMPARE(marked.join(QLatin1Char(' ')), underlined);
 
@@ -317,7 +316,7 @@ private slots:
         // stayed as the query wrote them.
         ClickCell(view, RowOf(fg, 1), ColName);
         for (int r = 1; r < fg.rowCount(); ++r)
-            QVERIFY(!fg.cellUnderline(r, ColName));
+            QVERIFY(!fg.rowUnderline(r));
         QCOMPARE(w.server().requests().size(), std::size_t(0));
         QStringList texts = GridAsFilled(fg);
         QStringList expected = ShownByQueryAlone(Repeats());
@@ -375,7 +374,7 @@ private slots:
         QCOMPARE(Text(w, "lblAnaStato"), QStringLiteral("Nessun dato"));
         QCOMPARE(Text(w, "lblAnaSogg"), QStringLiteral("IT 000000000002"));
         QCOMPARE(Text(w, "lblAnaF"), QString());
-        QCOMPARE(w.control<QTableWidget>("fgAnaGen")->rowCount(), 0);
+        QCOMPARE(w.control<QTableView>("fgAnaGen")->model()->rowCount(), 0);
         QCOMPARE(AncestorTable(w)->model()->rowCount(), 0);
 
         w.setSubjectAnswer(Repeats());

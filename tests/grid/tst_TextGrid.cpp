@@ -273,37 +273,46 @@ void tst_TextGrid::cellLookOnRectangles()
     QVERIFY(!g.cellBold(1, 0));
     QVERIFY(g.cellBold(3, 3));
 
-    // Underline keeps the grid's bold unless the cell has its own.
-    g.setCellUnderline(1, 0, 3, 0, true);
-    g.setCellUnderline(3, 0, 3, 0, false);
-    QVERIFY(g.cellUnderline(1, 0) && g.cellUnderline(2, 0) && !g.cellUnderline(3, 0));
-    const QFont underlined = g.gridModel()->indexOfCell(2, 0).data(Qt::FontRole).value<QFont>();
-    QVERIFY(underlined.underline() && underlined.bold());
-    QVERIFY(!g.gridModel()->indexOfCell(1, 0).data(Qt::FontRole).value<QFont>().bold());
-
-    // Notes are the data cells' tooltip and description; the title row's
-    // stay its own, and rows take theirs along when rows above them go.
-    g.setCellNote(0, 0, 2, 1, QStringLiteral("Compare 2 volte"));
-    g.setCellNote(2, 1, 2, 1, QString());
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            const bool noted = r <= 2 && c <= 1 && !(r == 2 && c == 1);
-            QCOMPARE(g.cellNote(r, c), noted ? QStringLiteral("Compare 2 volte") : QString());
-            if (r == 0)
-                continue;
-            const QModelIndex at = g.gridModel()->indexOfCell(r, c);
-            QCOMPARE(at.data(Qt::ToolTipRole).isValid(), noted);
-            QCOMPARE(at.data(Qt::AccessibleDescriptionRole).toString(), g.cellNote(r, c));
-        }
+    // A row's own look: beneath its cells' own background, with the grid's
+    // bold unless a cell has its own; its note is every cell's tooltip and
+    // description. Rows take it along when rows above them go; the title
+    // row shows none.
+    const QColor pale(190, 226, 248);
+    for (int row : {0, 1, 2}) {
+        g.setRowBackColor(row, pale);
+        g.setRowUnderline(row, true);
+        g.setRowNote(row, QStringLiteral("Compare 2 volte"));
     }
-    QVERIFY(!g.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    g.setRowUnderline(2, false);
+    const auto at = [&g](int row, int column) { return g.gridModel()->indexOfCell(row, column); };
+    QCOMPARE(at(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(), yellow);
+    QCOMPARE(at(1, 3).data(Qt::BackgroundRole).value<QBrush>().color(), pale);
+    QVERIFY(!at(3, 3).data(Qt::BackgroundRole).isValid());
+    const QFont underlined = at(1, 3).data(Qt::FontRole).value<QFont>();
+    QVERIFY(underlined.underline() && underlined.bold());
+    QVERIFY(!at(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!at(2, 3).data(Qt::FontRole).isValid());
+    for (int column = 0; column < 4; ++column) {
+        QCOMPARE(at(1, column).data(Qt::ToolTipRole).toString(), QStringLiteral("Compare 2 volte"));
+        QCOMPARE(at(2, column).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Compare 2 volte"));
+        QVERIFY(!at(3, column).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!g.model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QVERIFY(!g.model()
+                     ->headerData(column, Qt::Horizontal, Qt::FontRole)
+                     .value<QFont>()
+                     .underline());
+    }
+    QVERIFY(!g.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    g.setRowNote(2, QString());
+    QVERIFY(!at(2, 0).data(Qt::ToolTipRole).isValid());
     g.removeRow(1);
-    QCOMPARE(g.cellNote(1, 0), QStringLiteral("Compare 2 volte"));
-    QCOMPARE(g.cellNote(1, 1), QString());
-    QCOMPARE(g.cellNote(2, 0), QString());
-    g.setColumnCount(1);
-    g.setColumnCount(4);
-    QCOMPARE(g.cellNote(0, 1), QString());
+    QCOMPARE(g.rowBackColor(1), pale);
+    QVERIFY(!g.rowUnderline(1));
+    QCOMPARE(g.rowNote(1), QString());
+    QVERIFY(!g.rowBackColor(2).isValid());
+    g.setRowBackColor(1, QColor());
+    QVERIFY(!g.rowBackColor(1).isValid());
 }
 
 void tst_TextGrid::readsAndWritesOutsideAreHarmless()

@@ -316,9 +316,9 @@ void tst_TextGridView::cellsAndHeadersAreAccessible()
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.first()->text(QAccessible::Name), QStringLiteral("Matricola\n(dati)"));
 
-    // A cell's note is its description; the text stays its name.
+    // The row's note is its cells' description; the text stays their name.
     QCOMPARE(cell->text(QAccessible::Description), QString());
-    f.grid.setCellNote(4, 3, 4, 3, QStringLiteral("Compare 2 volte: generazioni 1, 2"));
+    f.grid.setRowNote(4, QStringLiteral("Compare 2 volte: generazioni 1, 2"));
     cell = table->cellAt(3, 3);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("4.3"));
     QCOMPARE(cell->text(QAccessible::Description),
@@ -330,7 +330,7 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip_data()
     QTest::addColumn<int>("row"); // 0: the title row
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("note");    // the cell's note
+    QTest::addColumn<QString>("note");    // the row's note
     QTest::addColumn<QString>("tooltip"); // null: none
 
     const QString name = QStringLiteral("Valfiorita Stella della Val Brena");
@@ -365,7 +365,7 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip()
 
     Fixture f;
     f.grid.setText(row, column, text);
-    f.grid.setCellNote(row, column, row, column, note);
+    f.grid.setRowNote(row, note);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     QHeaderView* header = f.view.header();
     const QString shown =
