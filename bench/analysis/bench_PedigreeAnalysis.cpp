@@ -1,26 +1,44 @@
 // The pedigree analysis of a full nine-generation answer (1023 positions),
 // once with every ancestor a different animal and once drawn from a closed
 // herd of about sixty animals, where nearly every ancestor comes back many
-// times. The peer, in the same run and on the same answer, is the part of the
-// subject query that needs no network or screen: the skeleton rebuilt and the
-// answer written into the two grids. The analysis should add under 5 % to
-// the subject query as a whole, of which that peer is only a part. The
-// virtual mating of two such pedigrees, and a ranking of thirty bulls, close
-// the run.
+// times. The peers, in the same run and on the same answers: the part of the
+// subject query that needs no network or screen (the skeleton rebuilt and
+// the answer written into the two grids), and the window's own handler of
+// "!" to the painted grids, against a loopback server. What the window adds
+// for the analysis (the analysis, the marks on the pedigree grid, the tab's
+// figures and tables) is measured on its own, and the handler runs as it is
+// and as it was before the analysis, so the difference shows in the same
+// run. The analysis should add under 5 % to the handler. The virtual mating of two such pedigrees,
+// and a ranking of thirty bulls, close the run.
 
 #include "FullPedigree.h"
+#include "LoopbackServer.h"
 #include "PedigreeAnalysis.h"
+#include "PedigreeAnalysisTab.h"
 #include "PedigreeLayout.h"
+#include "PointerShape.h"
+#include "RepeatPalette.h"
+#include "RepeatedAncestorMarks.h"
 #include "SubjectAnswer.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
+#include "Twips.h"
 #include "VirtualMating.h"
+#include "WidgetBenchmarkMain.h"
+#include "frmLG1.h"
+#include "server/SoapTransport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
+#include <QTabWidget>
+#include <QTest>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +148,123 @@ void BM_SubjectAnswerOnGrids(benchmark::State& state)
         state.SkipWithError("the pedigree did not arrive whole");
 }
 
+// The grids as the query leaves them for the answer.
+struct ShownGrids
+{
+    TextGrid fg;
+    TextGrid fg2;
+    explicit ShownGrids(const QString& answer)
+    {
+        PedigreeLayout::DesignPedigreeGrid(fg);
+        PedigreeLayout::DesignIndexPanel(fg2);
+        PedigreeLayout::ConfigurePedigreeGrid(fg);
+        PedigreeLayout::LayoutPedigreeGrids(fg, fg2);
+        SubjectQuery::Show(SubjectAnswer::Parse(answer),
+                           {QStringLiteral("IT"), QStringLiteral("000005100001")}, fg, fg2);
+    }
+};
+
+// What the window adds to the query for the analysis, screen aside: the
+// analysis, its marks on the pedigree grid and the tab's figures and tables
+// (the tab not shown, as while the pedigree tab is current).
+void BM_AnalysisForTheWindow(benchmark::State& state)
+{
+    const QString& answer = Answer(int(state.range(0)));
+    const SubjectAnswer parsed = SubjectAnswer::Parse(answer);
+    ShownGrids grids(answer);
+    RepeatedAncestorMarks marks;
+    PedigreeAnalysisTab tab;
+    PedigreeAnalysis analysis;
+    for (auto _ : state) {
+        analysis = PedigreeAnalysis::Analyse(parsed.entries, RepeatPalette::Size);
+        marks.apply(analysis, grids.fg);
+        tab.showAnalysis(analysis, QStringLiteral("IT 000005100001"));
+    }
+    Describe(state, analysis);
+}
+
+// The herd-book server on loopback, answering every subject query with the
+// answer of the kind set last.
+std::atomic<int> ServedKind{0};
+
+LoopbackServer& Server()
+{
+    static LoopbackServer server;
+    static const bool ready = [] {
+        const std::string bodies[] = {LoopbackServer::soapResponse(Answer(0).toStdString()),
+                                      LoopbackServer::soapResponse(Answer(1).toStdString())};
+        server.setHandler([bodies](const LoopbackServer::Request&) {
+            LoopbackServer::Reply reply;
+            reply.body = bodies[ServedKind.load()];
+            return reply;
+        });
+        return true;
+    }();
+    (void)ready;
+    return server;
+}
+
+// "!" on the full-size window showing the pedigree tab, from the handler to
+// the painted grids. Range 0: the answer's kind; range 1: 1 for the handler
+// as it is (query, analysis, marks, tab), 0 for the handler as it was before
+// the analysis (busy pointer, query, caption) on the same kind of window.
+void BM_SubjectQueryHandler(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const bool withAnalysis = state.range(1) != 0;
+    ServedKind = kind;
+    ServerEndpoint endpoint;
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = Server().port();
+    frmLG1 window(endpoint);
+    window.resize(Twips::ToPixelsX(frmLG1::FullWidthTwips, window),
+                  Twips::ToPixelsY(frmLG1::FullHeightTwips, window));
+    window.show();
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    tabs->show();
+    tabs->setCurrentIndex(frmLG1::SearchTab);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window not exposed");
+        return;
+    }
+    const SubjectQuery::SubjectId subject{QStringLiteral("IT"), QStringLiteral("000005100001")};
+    window.findChild<QLineEdit*>(QStringLiteral("txtMatri2"))->setText(subject.number);
+    const ServerQuery::Channel channel{
+        endpoint, [](const QString& url, const QString& action, const QString& envelope) {
+            SoapTransport transport;
+            return transport.post(url, action, envelope);
+        }};
+    QApplication::processEvents();
+
+    auto* lblLG1 = window.findChild<QLabel*>(QStringLiteral("lblLG1"));
+    QElapsedTimer clock;
+    qint64 handler = 0;
+    qint64 events = 0;
+    for (auto _ : state) {
+        clock.start();
+        if (withAnalysis) {
+            window.cmdELB_Click();
+        } else {
+            // The handler as it was: busy pointer, query, caption.
+            PointerShape busy(Qt::WaitCursor);
+            lblLG1->setText(SubjectQuery::Run(subject, {}, channel, window.fg(), window.fg2(), {}));
+        }
+        handler += clock.nsecsElapsed();
+        clock.start();
+        QApplication::processEvents();
+        events += clock.nsecsElapsed();
+    }
+    // The handler itself, and the events after it (layout, painting).
+    state.counters["handler_ms"] =
+        benchmark::Counter(double(handler) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["events_ms"] =
+        benchmark::Counter(double(events) / 1e6, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string(KindName(kind)) +
+                   (withAnalysis ? ", with analysis" : ", as before"));
+    if (window.fg().rowCount() != 1024)
+        state.SkipWithError("the pedigree did not arrive whole");
+}
+
 VirtualMating::MatingAnimal Fetched(unsigned seed)
 {
     VirtualMating::MatingAnimal animal;
@@ -175,16 +310,21 @@ void BM_RankThirtyBulls(benchmark::State& state)
 BENCHMARK(BM_Analysis)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndAnalyse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubjectAnswerOnGrids)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysisForTheWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubjectQueryHandler)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_VirtualMating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankThirtyBulls)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

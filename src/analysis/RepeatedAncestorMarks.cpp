@@ -1,104 +1,138 @@
 #include "RepeatedAncestorMarks.h"
 
 #include "AnalysisText.h"
-#include "GridUpdatePause.h"
 #include "PedigreeLayout.h"
 #include "RepeatPalette.h"
 #include "TextGrid.h"
+#include "TextGridModel.h"
 
 #include <QColor>
 
-#include <algorithm>
-
 using namespace PedigreeLayout;
+
+namespace {
+
+constexpr int Last = PedigreeAnalysis::LastPosition;
+
+// The position a row of the pedigree grid holds, or 0.
+int PositionOf(const TextGridStore& store, int row)
+{
+    bool number = false;
+    const int position = QStringView(store.text(row, ColPosition)).toInt(&number);
+    return number && position >= 1 && position <= Last ? position : 0;
+}
+
+} // namespace
+
+RepeatedAncestorMarks::~RepeatedAncestorMarks()
+{
+    if (m_grid && m_grid->gridModel()->rowLooks() == this)
+        m_grid->setRowLooks(nullptr);
+}
 
 void RepeatedAncestorMarks::clear()
 {
-    m_places.clear();
-    m_repeated.clear();
-    m_ancestorAtRow.clear();
+    m_ancestors.clear();
+    m_ancestorAt.fill(-1);
+    m_notes.clear();
     m_marked = -1;
-}
-
-bool RepeatedAncestorMarks::Holds(const TextGrid& fg, const Place& place)
-{
-    return place.row < fg.rowCount() && fg.text(place.row, ColPosition).toInt() == place.position;
 }
 
 void RepeatedAncestorMarks::apply(const PedigreeAnalysis& analysis, TextGrid& fg)
 {
     clear();
-    const std::size_t count = analysis.ancestors.size();
-    m_places.resize(count);
-    m_repeated.resize(count);
-    for (std::size_t a = 0; a < count; ++a)
-        m_repeated[a] = analysis.ancestors[a].positions.size() > 1;
-    if (count == 0)
-        return;
-
-    const int rows = fg.rowCount();
-    m_ancestorAtRow.assign(std::size_t(std::max(rows, 0)), -1);
-    std::vector<QString> notes(count);
-    GridUpdatePause pause(fg);
-    for (int row = fg.fixedRows(); row < rows; ++row) {
-        bool number = false;
-        const int position = fg.text(row, ColPosition).toInt(&number);
-        const int a = number ? analysis.ancestorAt(position) : -1;
-        if (a < 0)
-            continue;
-        m_ancestorAtRow[std::size_t(row)] = a;
-        m_places[std::size_t(a)].push_back({row, position});
-        const RepeatedAncestor& ancestor = analysis.ancestors[std::size_t(a)];
-        if (!m_repeated[std::size_t(a)] || ancestor.colourIndex < 0)
-            continue;
+    m_ancestors.resize(analysis.ancestors.size());
+    m_notes.resize(analysis.ancestors.size());
+    for (std::size_t a = 0; a < analysis.ancestors.size(); ++a) {
+        const RepeatedAncestor& ancestor = analysis.ancestors[a];
+        Marked& marked = m_ancestors[a];
+        marked.positions = ancestor.positions;
+        marked.generations = ancestor.generations;
+        marked.repeated = ancestor.positions.size() > 1 && ancestor.colourIndex >= 0;
         const RepeatPalette::Rgb rgb = RepeatPalette::At(ancestor.colourIndex);
-        fg.setRowBackColor(row, QColor(rgb.red, rgb.green, rgb.blue));
-        QString& note = notes[std::size_t(a)];
-        if (note.isEmpty())
-            note = AnalysisText::Occurrences(ancestor.generations);
-        fg.setRowNote(row, note);
+        marked.colour = qRgb(rgb.red, rgb.green, rgb.blue);
+        for (int position : ancestor.positions)
+            m_ancestorAt[std::size_t(position)] = short(a);
     }
-    // Rows come in tree order, not in the order of positions.
-    for (std::vector<Place>& places : m_places)
-        std::sort(places.begin(), places.end(),
-                  [](const Place& x, const Place& y) { return x.position < y.position; });
+    // Setting the source refreshes the views, once the grid resumes when it
+    // is suspended.
+    if (m_grid && m_grid != &fg && m_grid->gridModel()->rowLooks() == this)
+        m_grid->setRowLooks(nullptr);
+    m_grid = &fg;
+    fg.setRowLooks(this);
 }
 
-void RepeatedAncestorMarks::setUnderline(int ancestor, bool underline, TextGrid& fg) const
+int RepeatedAncestorMarks::ancestorAtRow(const TextGridStore& store, int row) const
 {
-    if (ancestor < 0 || ancestor >= int(m_places.size()))
+    const int position = PositionOf(store, row);
+    return position ? m_ancestorAt[std::size_t(position)] : -1;
+}
+
+GridRowLook RepeatedAncestorMarks::rowLook(const TextGridStore& store, int row) const
+{
+    const int a = ancestorAtRow(store, row);
+    if (a < 0 || !m_ancestors[std::size_t(a)].repeated)
+        return {};
+    QString& note = m_notes[std::size_t(a)];
+    if (note.isEmpty())
+        note = AnalysisText::Occurrences(m_ancestors[std::size_t(a)].generations);
+    return {QColor(m_ancestors[std::size_t(a)].colour), a == m_marked, note};
+}
+
+std::array<short, PedigreeAnalysis::LastPosition + 1>
+RepeatedAncestorMarks::rowsByPosition(const TextGrid& fg) const
+{
+    std::array<short, Last + 1> rowAt;
+    rowAt.fill(-1);
+    const TextGridStore& store = fg.gridModel()->store();
+    for (int row = fg.fixedRows(); row < fg.rowCount(); ++row) {
+        const int position = PositionOf(store, row);
+        if (position && rowAt[std::size_t(position)] < 0)
+            rowAt[std::size_t(position)] = short(row);
+    }
+    return rowAt;
+}
+
+void RepeatedAncestorMarks::refreshRowsOf(int ancestor, TextGrid& fg) const
+{
+    if (ancestor < 0)
         return;
-    for (const Place& place : m_places[std::size_t(ancestor)]) {
-        if (Holds(fg, place))
-            fg.setRowUnderline(place.row, underline);
+    const auto rowAt = rowsByPosition(fg);
+    for (int position : m_ancestors[std::size_t(ancestor)].positions) {
+        if (rowAt[std::size_t(position)] >= 0)
+            fg.rowLookChanged(rowAt[std::size_t(position)]);
     }
 }
 
 void RepeatedAncestorMarks::followCurrentRow(TextGrid& fg)
 {
-    const int row = fg.currentRow();
-    int ancestor =
-        row >= 0 && row < int(m_ancestorAtRow.size()) ? m_ancestorAtRow[std::size_t(row)] : -1;
-    if (ancestor >= 0 && !m_repeated[std::size_t(ancestor)])
+    int ancestor = ancestorAtRow(fg.gridModel()->store(), fg.currentRow());
+    if (ancestor >= 0 && !m_ancestors[std::size_t(ancestor)].repeated)
         ancestor = -1;
     if (ancestor == m_marked)
         return;
-    setUnderline(m_marked, false, fg);
-    setUnderline(ancestor, true, fg);
+    const int before = m_marked;
     m_marked = ancestor;
+    refreshRowsOf(before, fg);
+    refreshRowsOf(ancestor, fg);
 }
 
-int RepeatedAncestorMarks::firstRowOf(int ancestor) const
+int RepeatedAncestorMarks::firstRowOf(int ancestor, const TextGrid& fg) const
 {
-    if (ancestor < 0 || ancestor >= int(m_places.size()) || m_places[std::size_t(ancestor)].empty())
+    if (ancestor < 0 || ancestor >= int(m_ancestors.size()))
         return -1;
-    return m_places[std::size_t(ancestor)].front().row;
+    const auto rowAt = rowsByPosition(fg);
+    for (int position : m_ancestors[std::size_t(ancestor)].positions) {
+        if (rowAt[std::size_t(position)] >= 0)
+            return rowAt[std::size_t(position)];
+    }
+    return -1;
 }
 
 int RepeatedAncestorMarks::selectFirstRowOf(int ancestor, TextGrid& fg)
 {
-    const int row = firstRowOf(ancestor);
-    if (row < 0 || !Holds(fg, m_places[std::size_t(ancestor)].front()))
+    const int row = firstRowOf(ancestor, fg);
+    if (row < 0)
         return -1;
     for (int above = fg.parentRow(row); above >= 0; above = fg.parentRow(above))
         fg.setCollapsed(above, false);

@@ -1,29 +1,41 @@
 #pragma once
 
+#include "GridRowLooks.h"
 #include "PedigreeAnalysis.h"
 
+#include <QPointer>
+#include <QRgb>
+
+#include <array>
 #include <vector>
 
 class TextGrid;
 
 // The listed ancestors of an analysis on the rows of the pedigree grid (fg)
 // as the subject query filled it. Every animal at more than one position
-// gets one background (RepeatPalette) on each of its rows, and a note, its
+// shows one background (RepeatPalette) on each of its rows, and a note, its
 // cells' tooltip and description: "Compare 3 volte: generazioni 4, 5, 5".
-// While the grid's current row is one of such an animal's rows, all its
-// rows are underlined. Marks are the rows' own look: one write a row. Texts, rows and folds are
-// never touched, except that choosing an ancestor unfolds the rows above it.
+// While the grid's current row is one of such an animal's rows, all its rows
+// are underlined. Texts, rows and folds are never touched, except that
+// choosing an ancestor unfolds the rows above it.
 //
-// Rows are found by the position in column 1. A position the analysis uses
-// may have no row: the grid leaves out an entry without a country code.
-class RepeatedAncestorMarks
+// The marks are the grid's row looks, worked out for the rows the views
+// show when they show them: marking costs the same for ten rows as for a
+// thousand. A row is known by the position in its column 1. A position the
+// analysis uses may have no row: the grid leaves out an entry without a
+// country code.
+class RepeatedAncestorMarks final : public GridRowLooks
 {
 public:
-    // Marks the grid's rows for the analysis. Forgets an earlier analysis
-    // first; the grid must have been filled anew since (its marks went with
-    // its rows).
+    RepeatedAncestorMarks() { m_ancestorAt.fill(-1); }
+    ~RepeatedAncestorMarks() override;
+    RepeatedAncestorMarks(const RepeatedAncestorMarks&) = delete;
+    RepeatedAncestorMarks& operator=(const RepeatedAncestorMarks&) = delete;
+
+    // Marks the grid's rows for the analysis, and becomes the grid's source
+    // of row looks.
     void apply(const PedigreeAnalysis& analysis, TextGrid& fg);
-    // Forgets the rows, for a grid that is being filled again.
+    // Marks nothing, for a grid that is being filled again.
     void clear();
 
     // Underlines the rows of the repeated animal on fg's current row, and
@@ -36,23 +48,30 @@ public:
 
     // The row of the lowest position of the analysis's ancestor that has a
     // row in fg, or -1.
-    int firstRowOf(int ancestor) const;
+    int firstRowOf(int ancestor, const TextGrid& fg) const;
     // Makes that row fg's current one, on the identifier's column, with the
     // rows above it unfolded. Returns the row, or -1 (nothing changes).
     int selectFirstRowOf(int ancestor, TextGrid& fg);
 
-private:
-    struct Place
-    {
-        int row;
-        int position;
-    };
-    // Whether the row still holds the position it was marked for.
-    static bool Holds(const TextGrid& fg, const Place& place);
-    void setUnderline(int ancestor, bool underline, TextGrid& fg) const;
+    GridRowLook rowLook(const TextGridStore& store, int row) const override;
 
-    std::vector<std::vector<Place>> m_places; // by ancestor, ascending position
-    std::vector<bool> m_repeated;             // by ancestor: more than one position
-    std::vector<int> m_ancestorAtRow;         // by grid row, -1 for none
+private:
+    struct Marked
+    {
+        std::vector<int> positions;   // ascending
+        std::vector<int> generations; // of each position
+        QRgb colour = 0;
+        bool repeated = false; // more than one position: coloured and noted
+    };
+
+    int ancestorAtRow(const TextGridStore& store, int row) const;
+    // The grid's row of each position, -1 for none, read from the grid.
+    std::array<short, PedigreeAnalysis::LastPosition + 1> rowsByPosition(const TextGrid& fg) const;
+    void refreshRowsOf(int ancestor, TextGrid& fg) const;
+
+    std::vector<Marked> m_ancestors;
+    std::array<short, PedigreeAnalysis::LastPosition + 1> m_ancestorAt; // by position, -1 none
+    mutable std::vector<QString> m_notes; // by ancestor, made when first asked for
     int m_marked = -1;
+    QPointer<TextGrid> m_grid; // whose source of row looks this is
 };

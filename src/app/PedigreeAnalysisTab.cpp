@@ -36,7 +36,6 @@ QLabel* MakeFigure(QWidget* parent, const char* name, const QString& what)
 {
     QLabel* figure = MakeLabel(parent, name);
     figure->setAccessibleDescription(what);
-    figure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return figure;
 }
 

@@ -493,7 +493,7 @@ void frmLG1::showAnalysis(const SubjectAnswer& answer, const SubjectQuery::Subje
 
 void frmLG1::showAncestorInPedigree(int ancestor)
 {
-    if (m_repeatMarks.firstRowOf(ancestor) < 0) {
+    if (m_repeatMarks.firstRowOf(ancestor, m_fg) < 0) {
         m_analysisTab->showMissingRow(ancestor);
         return;
     }

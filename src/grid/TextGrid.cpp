@@ -118,40 +118,19 @@ bool TextGrid::cellBold(int row, int column) const
     return c && c->bold >= 0 ? c->bold != 0 : fontBold();
 }
 
-void TextGrid::setRowBackColor(int row, const QColor& color)
+void TextGrid::setRowLooks(const GridRowLooks* looks)
 {
-    m_model->editRowLook(row, [&](TextGridRow& r) {
-        r.hasBack = color.isValid();
-        r.back = r.hasBack ? color.rgba() : 0;
-    });
+    m_model->setRowLooks(looks);
 }
 
-QColor TextGrid::rowBackColor(int row) const
+GridRowLook TextGrid::rowLook(int row) const
 {
-    const TextGridRow* r = m_model->row(row);
-    return r && r->hasBack ? QColor::fromRgba(r->back) : QColor();
+    return m_model->rowLook(row);
 }
 
-void TextGrid::setRowUnderline(int row, bool underline)
+void TextGrid::rowLookChanged(int row)
 {
-    m_model->editRowLook(row, [&](TextGridRow& r) { r.underline = underline; });
-}
-
-bool TextGrid::rowUnderline(int row) const
-{
-    const TextGridRow* r = m_model->row(row);
-    return r && r->underline;
-}
-
-void TextGrid::setRowNote(int row, const QString& note)
-{
-    m_model->editRowLook(row, [&](TextGridRow& r) { r.note = note; });
-}
-
-QString TextGrid::rowNote(int row) const
-{
-    const TextGridRow* r = m_model->row(row);
-    return r ? r->note : QString();
+    m_model->rowLookChanged(row);
 }
 
 // --- rows -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridRowLooks.h"
 #include "GridSetting.h"
 
 #include <QColor>
@@ -58,17 +59,15 @@ public:
     QColor cellBackColor(int row, int column) const; // invalid when the cell has none
     bool cellBold(int row, int column) const;
 
-    // A data row's own look, shown by every cell of the row: a background
-    // (a cell's own wins), an underline, and a note beyond the cells' texts,
-    // their tooltip (after the whole text of a cell that cuts it) and what
-    // screen readers give as their description. The note is plain text;
-    // empty removes it. The title row shows none of these.
-    void setRowBackColor(int row, const QColor& color); // invalid removes it
-    QColor rowBackColor(int row) const;
-    void setRowUnderline(int row, bool underline);
-    bool rowUnderline(int row) const;
-    void setRowNote(int row, const QString& note);
-    QString rowNote(int row) const;
+    // Looks of whole data rows, from a source asked as the views need them
+    // (see GridRowLooks): a background beneath the cells' own, an underline,
+    // and a note beyond the cells' texts, their tooltip (after the whole text
+    // of a cell that cuts it) and what screen readers give as their
+    // description. The grid does not own the source; nullptr removes it.
+    void setRowLooks(const GridRowLooks* looks);
+    GridRowLook rowLook(int row) const;
+    // For a source whose look of a row changed.
+    void rowLookChanged(int row);
 
     // --- rows -------------------------------------------------------------
     void appendRow(const QString& column0Text); // the new row is the last row

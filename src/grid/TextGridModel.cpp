@@ -150,8 +150,6 @@ bool TextGridModel::hasChildren(const QModelIndex& parent) const
 QVariant TextGridModel::cellData(int row, int column, int role) const
 {
     const TextGridCell* c = cell(row, column);
-    // The title row shows no row look.
-    const TextGridRow* r = row >= fixedRows() ? m_store.row(row) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -165,12 +163,13 @@ QVariant TextGridModel::cellData(int row, int column, int role) const
     case Qt::BackgroundRole: {
         if (c && c->hasBack)
             return QBrush(c->backColor());
-        if (r && r->hasBack)
-            return QBrush(QColor::fromRgba(r->back));
+        const QColor back = rowLook(row).back;
+        if (back.isValid())
+            return QBrush(back);
         return {};
     }
     case Qt::FontRole: {
-        const bool underline = r && r->underline;
+        const bool underline = rowLook(row).underline;
         if ((c && c->bold >= 0) || underline) {
             QFont font;
             if (!m_look.fontFamily().isEmpty())
@@ -208,7 +207,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // Plain text: the view shows it as such.
-        const QString& note = m_store.row(r)->note;
+        const QString note = rowLook(r).note;
         return note.isEmpty() ? QVariant() : QVariant(note);
     }
     default:
@@ -319,6 +318,31 @@ void TextGridModel::setText(int row, int column, const QString& text)
         return;
     m_store.writableCell(row, column).text = text;
     cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+}
+
+void TextGridModel::setRowLooks(const GridRowLooks* looks)
+{
+    m_rowLooks = looks;
+    // Every data row may look different now.
+    if (!m_suspended) {
+        beginResetModel();
+        endResetModel();
+    }
+}
+
+GridRowLook TextGridModel::rowLook(int row) const
+{
+    if (!m_rowLooks || row < fixedRows() || row >= gridRowCount())
+        return {};
+    return m_rowLooks->rowLook(m_store, row);
+}
+
+void TextGridModel::rowLookChanged(int row)
+{
+    if (row >= fixedRows() && row < gridRowCount() && gridColumnCount() > 0)
+        cellChanged(
+            row, 0, gridColumnCount() - 1,
+            {Qt::BackgroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 // --- rows -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridLook.h"
+#include "GridRowLooks.h"
 #include "TextGridStore.h"
 
 #include <QAbstractItemModel>
@@ -64,10 +65,12 @@ public:
     const QString& text(int row, int column) const { return m_store.text(row, column); }
     void setText(int row, int column, const QString& text);
     const TextGridCell* cell(int row, int column) const { return m_store.cell(row, column); }
-    // Calls edit on the row's own look (background, underline, note) and
-    // tells the views once, for all its cells.
-    template <typename Edit>
-    void editRowLook(int row, Edit edit);
+    // The source of the data rows' looks, or nullptr; not owned. Setting it
+    // refreshes the views (once, when the grid is suspended).
+    const GridRowLooks* rowLooks() const { return m_rowLooks; }
+    void setRowLooks(const GridRowLooks* looks);
+    GridRowLook rowLook(int row) const; // none for the title row or without a source
+    void rowLookChanged(int row);       // tells the views about one row
     // Calls edit on every cell of the rectangle that exists in the grid and
     // tells the views once per row.
     template <typename Edit>
@@ -122,6 +125,7 @@ private:
     int m_currentRow = 0;
     int m_currentColumn = 0;
     bool m_suspended = false;
+    const GridRowLooks* m_rowLooks = nullptr;
 
     // Outline tables. m_children[p + 1] lists the data rows under grid row p
     // (m_children[0] the top-level rows); a model index keeps p + 1 as its
@@ -131,18 +135,6 @@ private:
     mutable std::vector<int> m_positionInParent;
     mutable std::vector<std::vector<int>> m_children;
 };
-
-template <typename Edit>
-void TextGridModel::editRowLook(int row, Edit edit)
-{
-    if (row < 0 || row >= gridRowCount())
-        return;
-    edit(m_store.writableRow(row));
-    if (gridColumnCount() > 0)
-        cellChanged(
-            row, 0, gridColumnCount() - 1,
-            {Qt::BackgroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
-}
 
 template <typename Edit>
 void TextGridModel::editCells(int row1, int col1, int row2, int col2, Edit edit)

@@ -35,13 +35,6 @@ struct TextGridCell
 struct TextGridRow
 {
     std::vector<TextGridCell> cells;
-    // The look of the whole row, beneath its cells' own: a background, an
-    // underline, and a note that is every cell's tooltip and description.
-    // One write marks a row, however many cells it has.
-    QString note;
-    QRgb back = 0;
-    bool hasBack = false;
-    bool underline = false;
     QString key;
     int level = 0;
     bool node = false;

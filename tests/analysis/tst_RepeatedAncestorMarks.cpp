@@ -73,7 +73,7 @@ struct Shown
     {
         QStringList rows;
         for (int row = 1; row < fg.rowCount(); ++row) {
-            if (fg.rowUnderline(row))
+            if (fg.rowLook(row).underline)
                 rows << fg.text(row, ColPosition) + QLatin1Char(':') + fg.text(row, ColNumber);
         }
         return rows.join(QLatin1Char(' '));
@@ -111,8 +111,8 @@ private slots:
         QMap<QString, QColor> colourOf;
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
             const QString animal = shown.fg.text(row, ColNumber);
-            const QColor colour = shown.fg.rowBackColor(row);
-            QCOMPARE(shown.fg.rowNote(row), notes.value(animal));
+            const QColor colour = shown.fg.rowLook(row).back;
+            QCOMPARE(shown.fg.rowLook(row).note, notes.value(animal));
             QCOMPARE(colour.isValid(), notes.contains(animal));
             if (colour.isValid()) {
                 QVERIFY2(!colourOf.contains(animal) || colourOf[animal] == colour,
@@ -196,7 +196,7 @@ private slots:
                 ancestor = int(a);
         QVERIFY(ancestor >= 0);
         const int row = position ? shown.rowOf(position) : -1;
-        QCOMPARE(marks.firstRowOf(ancestor), row);
+        QCOMPARE(marks.firstRowOf(ancestor, shown.fg), row);
 
         shown.fg.setCurrentRow(1);
         QCOMPARE(marks.selectFirstRowOf(ancestor, shown.fg), row);
@@ -217,10 +217,10 @@ private slots:
         marks.apply(shown.analysis, shown.fg);
         QCOMPARE(shown.texts(), before);
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
-            QVERIFY(!shown.fg.rowBackColor(row).isValid());
-            QVERIFY(shown.fg.rowNote(row).isEmpty());
+            QVERIFY(!shown.fg.rowLook(row).back.isValid());
+            QVERIFY(shown.fg.rowLook(row).note.isEmpty());
         }
-        QCOMPARE(marks.firstRowOf(0), -1);
+        QCOMPARE(marks.firstRowOf(0, shown.fg), -1);
         QCOMPARE(marks.selectFirstRowOf(-1, shown.fg), -1);
         shown.fg.setCurrentRow(2);
         marks.followCurrentRow(shown.fg);

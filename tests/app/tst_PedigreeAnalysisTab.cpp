@@ -205,19 +205,19 @@ private slots:
             {9, "Compare 2 volte: generazioni 3, 4"},  {17, "Compare 2 volte: generazioni 3, 4"}};
         for (int row = 1; row < fg.rowCount(); ++row) {
             const int position = fg.text(row, ColPosition).toInt();
-            const QColor colour = fg.rowBackColor(row);
+            const QColor colour = fg.rowLook(row).back;
             QVERIFY2(colour.isValid() == notes.contains(position),
                      qPrintable(QString::number(position)));
-            QCOMPARE(fg.rowNote(row), notes.value(position));
+            QCOMPARE(fg.rowLook(row).note, notes.value(position));
             const int twin = position == 5    ? 7
                              : position == 10 ? 14
                              : position == 11 ? 15
                              : position == 9  ? 17
                                               : 0;
             if (twin)
-                QCOMPARE(fg.rowBackColor(RowOf(fg, twin)), colour);
+                QCOMPARE(fg.rowLook(RowOf(fg, twin)).back, colour);
         }
-        QVERIFY(fg.rowBackColor(RowOf(fg, 5)) != fg.rowBackColor(RowOf(fg, 10)));
+        QVERIFY(fg.rowLook(RowOf(fg, 5)).back != fg.rowLook(RowOf(fg, 10)).back);
 
         // The member finds the note where the pointer rests, and the screen
         // reader in the cell's description.
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
         QStringList marked;
         for (int r = 1; r < fg.rowCount(); ++r)
-            if (fg.rowUnderline(r))
+            if (fg.rowLook(r).underline)
                 marked << fg.text(r, ColPosition);
         QCOMPARE(marked.join(QLatin1Char(' ')), underlined);
 
@@ -316,7 +316,7 @@ private slots:
         // stayed as the query wrote them.
         ClickCell(view, RowOf(fg, 1), ColName);
         for (int r = 1; r < fg.rowCount(); ++r)
-            QVERIFY(!fg.rowUnderline(r));
+            QVERIFY(!fg.rowLook(r).underline);
         QCOMPARE(w.server().requests().size(), std::size_t(0));
         QStringList texts = GridAsFilled(fg);
         QStringList expected = ShownByQueryAlone(Repeats());

@@ -3,6 +3,7 @@
 #include "TextGridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QMap>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
@@ -273,17 +274,31 @@ void tst_TextGrid::cellLookOnRectangles()
     QVERIFY(!g.cellBold(1, 0));
     QVERIFY(g.cellBold(3, 3));
 
-    // A row's own look: beneath its cells' own background, with the grid's
-    // bold unless a cell has its own; its note is every cell's tooltip and
-    // description. Rows take it along when rows above them go; the title
-    // row shows none.
+    // Row looks come from a source that finds its rows by what they hold:
+    // a background beneath the cells' own, an underline with the grid's bold
+    // unless a cell has its own, a note as every cell's tooltip and
+    // description. The title row shows none; rows keep theirs when rows
+    // above them go.
+    struct Source final : GridRowLooks
+    {
+        QMap<QString, GridRowLook> byKey; // by the text of column 3
+        mutable int asked = 0;
+        GridRowLook rowLook(const TextGridStore& store, int row) const override
+        {
+            ++asked;
+            return byKey.value(store.text(row, 3));
+        }
+    } source;
     const QColor pale(190, 226, 248);
-    for (int row : {0, 1, 2}) {
-        g.setRowBackColor(row, pale);
-        g.setRowUnderline(row, true);
-        g.setRowNote(row, QStringLiteral("Compare 2 volte"));
-    }
-    g.setRowUnderline(2, false);
+    const QString note = QStringLiteral("Compare 2 volte");
+    for (int row = 0; row < 4; ++row)
+        g.setText(row, 3, QString::number(row));
+    source.byKey[QStringLiteral("0")] = {pale, true, note};
+    source.byKey[QStringLiteral("1")] = {pale, true, note};
+    source.byKey[QStringLiteral("2")] = {pale, false, note};
+    QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+    g.setRowLooks(&source);
+    QCOMPARE(resets.size(), 1);
     const auto at = [&g](int row, int column) { return g.gridModel()->indexOfCell(row, column); };
     QCOMPARE(at(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(), yellow);
     QCOMPARE(at(1, 3).data(Qt::BackgroundRole).value<QBrush>().color(), pale);
@@ -293,9 +308,8 @@ void tst_TextGrid::cellLookOnRectangles()
     QVERIFY(!at(1, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!at(2, 3).data(Qt::FontRole).isValid());
     for (int column = 0; column < 4; ++column) {
-        QCOMPARE(at(1, column).data(Qt::ToolTipRole).toString(), QStringLiteral("Compare 2 volte"));
-        QCOMPARE(at(2, column).data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("Compare 2 volte"));
+        QCOMPARE(at(1, column).data(Qt::ToolTipRole).toString(), note);
+        QCOMPARE(at(2, column).data(Qt::AccessibleDescriptionRole).toString(), note);
         QVERIFY(!at(3, column).data(Qt::ToolTipRole).isValid());
         QVERIFY(!g.model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).isValid());
         QVERIFY(!g.model()
@@ -304,15 +318,21 @@ void tst_TextGrid::cellLookOnRectangles()
                      .underline());
     }
     QVERIFY(!g.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
-    g.setRowNote(2, QString());
-    QVERIFY(!at(2, 0).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(g.rowLook(0), GridRowLook());
     g.removeRow(1);
-    QCOMPARE(g.rowBackColor(1), pale);
-    QVERIFY(!g.rowUnderline(1));
-    QCOMPARE(g.rowNote(1), QString());
-    QVERIFY(!g.rowBackColor(2).isValid());
-    g.setRowBackColor(1, QColor());
-    QVERIFY(!g.rowBackColor(1).isValid());
+    QCOMPARE(g.rowLook(1), (GridRowLook{pale, false, note}));
+    QCOMPARE(g.rowLook(2), GridRowLook());
+
+    // A row whose look changed is told to the views alone.
+    QSignalSpy changes(g.model(), &QAbstractItemModel::dataChanged);
+    g.rowLookChanged(2);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex(), at(2, 0));
+    QCOMPARE(changes.first().at(1).toModelIndex(), at(2, 3));
+    g.setRowLooks(nullptr);
+    source.asked = 0;
+    QVERIFY(!at(1, 3).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(source.asked, 0);
 }
 
 void tst_TextGrid::readsAndWritesOutsideAreHarmless()

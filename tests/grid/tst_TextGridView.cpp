@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,16 @@ struct Fixture
     {
         const QRect r = view.visualRect(cell(row, 0));
         return QPoint(r.left() - view.indentation() / 2, r.center().y());
+    }
+};
+
+// Notes on the rows whose column 0 holds a key.
+struct Notes final : GridRowLooks
+{
+    QMap<QString, QString> byKey;
+    GridRowLook rowLook(const TextGridStore& store, int row) const override
+    {
+        return {QColor(), false, byKey.value(store.text(row, 0))};
     }
 };
 
@@ -318,7 +329,9 @@ void tst_TextGridView::cellsAndHeadersAreAccessible()
 
     // The row's note is its cells' description; the text stays their name.
     QCOMPARE(cell->text(QAccessible::Description), QString());
-    f.grid.setRowNote(4, QStringLiteral("Compare 2 volte: generazioni 1, 2"));
+    Notes notes;
+    notes.byKey[QStringLiteral("father")] = QStringLiteral("Compare 2 volte: generazioni 1, 2");
+    f.grid.setRowLooks(&notes);
     cell = table->cellAt(3, 3);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("4.3"));
     QCOMPARE(cell->text(QAccessible::Description),
@@ -365,7 +378,9 @@ void tst_TextGridView::cutTextsShowWholeAsTooltip()
 
     Fixture f;
     f.grid.setText(row, column, text);
-    f.grid.setRowNote(row, note);
+    Notes notes;
+    notes.byKey[f.grid.text(row, 0)] = note;
+    f.grid.setRowLooks(&notes);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     QHeaderView* header = f.view.header();
     const QString shown =
