@@ -24,7 +24,7 @@ CredentialChecker::CredentialChecker(std::chrono::seconds rememberFor, unsigned 
                                      Cost unknownUserCost)
     : m_rememberFor(rememberFor),
       m_maxConcurrent(maxConcurrentChecks ? maxConcurrentChecks
-                                          : std::max(2u, std::thread::hardware_concurrency()))
+                                          : std::max(1u, std::thread::hardware_concurrency()))
 {
     initSodium();
     randombytes_buf(m_key.data(), m_key.size());
