@@ -171,22 +171,27 @@ void HerdBookServerTest::rejectsCredentials_data()
     QTest::addColumn<std::string>("script");
     QTest::addColumn<std::string>("user");
     QTest::addColumn<std::string>("password");
+    // Full password checks the refusal costs. A known and an unknown user
+    // code cost the same one, so the time of the answer cannot tell which
+    // user codes exist; only texts no member could have are refused unhashed.
+    QTest::addColumn<int>("fullChecks");
 
     for (const auto& script : {kOwned, kSubject}) {
         const std::string tag = script == kOwned ? "login: " : "subject: ";
-        const auto row = [&](const char* name, const std::string& u, const std::string& s) {
-            QTest::newRow((tag + name).c_str()) << script << u << s;
+        const auto row = [&](const char* name, const std::string& u, const std::string& s,
+                             int checks) {
+            QTest::newRow((tag + name).c_str()) << script << u << s << checks;
         };
-        row("wrong password", "demo", "brenvale2");
-        row("unknown user", "nessuno", "brenvale1");
-        row("empty user", "", "brenvale1");
-        row("empty password", "demo", "");
-        row("user in capitals", "DEMO", "brenvale1");
-        row("password with a trailing blank", "demo", "brenvale1 ");
-        row("SQL in the user code", "demo' OR '1'='1", "brenvale1");
-        row("SQL in the password", "demo", "' OR ''='");
-        row("huge password", "demo", std::string(1000, 'x'));
-        row("huge user code", std::string(1000, 'd'), "brenvale1");
+        row("wrong password", "demo", "brenvale2", 1);
+        row("unknown user", "nessuno", "brenvale1", 1);
+        row("empty user", "", "brenvale1", 0);
+        row("empty password", "demo", "", 1);
+        row("user in capitals", "DEMO", "brenvale1", 1);
+        row("password with a trailing blank", "demo", "brenvale1 ", 1);
+        row("SQL in the user code", "demo' OR '1'='1", "brenvale1", 1);
+        row("SQL in the password", "demo", "' OR ''='", 1);
+        row("huge password", "demo", std::string(1000, 'x'), 0);
+        row("huge user code", std::string(1000, 'd'), "brenvale1", 0);
     }
 }
 
@@ -195,10 +200,13 @@ void HerdBookServerTest::rejectsCredentials()
     QFETCH(std::string, script);
     QFETCH(std::string, user);
     QFETCH(std::string, password);
+    QFETCH(int, fullChecks);
     const std::string p = script == kOwned ? "97047201" : "IT999999999999";
+    const std::size_t before = m_server->server().fullPasswordChecks();
     const auto reply = m_server->post(queryTarget(script, p, user, password));
     QCOMPARE(reply.status, 200);
     QCOMPARE(cutResult(reply.body), kErrute);
+    QCOMPARE(m_server->server().fullPasswordChecks() - before, std::size_t(fullChecks));
 }
 
 void HerdBookServerTest::decodesReservedCharactersInCredentials()
@@ -355,6 +363,14 @@ void HerdBookServerTest::refusesOversizedRequests_data()
     std::string bigBody = requestEnvelope();
     bigBody.insert(bigBody.find("<soap:Body>"), "<!--" + std::string(100 * 1024, 'x') + "-->");
     QTest::newRow("body of 100 KiB") << login << bigBody << 413;
+    // The target (path and query string) may take 2,048 bytes.
+    const auto targetOf = [&](std::size_t length) {
+        std::string target = queryTarget(kOwned, "97047201", "demo", "");
+        target += std::string(length - target.size(), 'x');
+        return target;
+    };
+    QTest::newRow("target of exactly 2,048 bytes") << targetOf(2048) << requestEnvelope() << 200;
+    QTest::newRow("target of 2,049 bytes") << targetOf(2049) << requestEnvelope() << 414;
     QTest::newRow("query string of 3,000 characters")
         << queryTarget(kOwned, "97047201", "demo", std::string(3000, 'x')) << requestEnvelope()
         << 414;
@@ -371,7 +387,10 @@ void HerdBookServerTest::refusesOversizedRequests()
     const auto reply = m_server->post(target, body);
     QVERIFY(reply.answered);
     QCOMPARE(reply.status, status);
-    QVERIFY(reply.body.find("<br>") == std::string::npos);
+    if (status == 200)
+        QCOMPARE(cutResult(reply.body), kErrute); // read whole: the password is wrong
+    else
+        QVERIFY(reply.body.find("<br>") == std::string::npos);
     // And it goes on serving.
     const auto next = m_server->post(queryTarget(kOwned, "97047201", "demo", "brenvale1"));
     QCOMPARE(recordsOf(next).front().front(), std::string("UTE"));
@@ -413,6 +432,8 @@ void HerdBookServerTest::survivesMalformedRequests()
     QFETCH(std::string, result);
     const auto reply = send(m_server->port(), method, target, requestEnvelope());
     QCOMPARE(reply.status, status);
+    // A method that is not allowed is answered with the one that is.
+    QCOMPARE(reply.header("Allow"), std::string(status == 405 ? "POST" : ""));
     if (!result.empty())
         QCOMPARE(cutResult(reply.body), result);
     else
@@ -431,15 +452,13 @@ void HerdBookServerTest::closesIdleAndStalledConnections_data()
 void HerdBookServerTest::closesIdleAndStalledConnections()
 {
     QFETCH(std::string, sent);
-    ServerOptions options;
-    options.databasePath = m_path;
-    options.readTimeoutSeconds = 1;
-    options.keepAliveSeconds = 1;
+    ServerOptions options = RunningServer::lenientOptions(m_path);
+    options.requestDeadline = std::chrono::milliseconds(1000);
     options.threads = 2;
     RunningServer server(options);
 
-    // Both workers are taken by silent clients; the server must drop them
-    // and answer the next client.
+    // Silent and stalled clients are dropped once their request is late,
+    // and the next client is answered.
     std::vector<int> sockets;
     for (int i = 0; i < 2; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -478,7 +497,9 @@ void HerdBookServerTest::rememberedLoginStaysSound()
         return cutResult(m_server->post(queryTarget(kOwned, "97047201", "memo", password)).body);
     };
     QVERIFY(login("primo").rfind("UTE;", 0) == 0);
-    QVERIFY(login("primo").rfind("UTE;", 0) == 0); // remembered now
+    const std::size_t checks = m_server->server().fullPasswordChecks();
+    QVERIFY(login("primo").rfind("UTE;", 0) == 0);
+    QCOMPARE(m_server->server().fullPasswordChecks(), checks); // remembered now
     QCOMPARE(login("prim"), kErrute);
     QCOMPARE(login("primo2"), kErrute);
     // Another member with the same password is not let in by the memory.
@@ -501,7 +522,7 @@ void HerdBookServerTest::sanitisesHostileDatabaseText()
     const std::string safe = "a,b(br)c(/x)deamp,e  f?"
                              "?(g]])h";
     {
-        HerdBookStore store(path, HerdBookStore::Access::ReadWrite);
+        HerdBookStore store(path, HerdBookStore::Access::Create);
         store.putMember("demo", CredentialChecker::hashPassword("x"), hostile);
         store.setMeta("data_date", hostile);
         for (std::int64_t id : {2, 3, 1}) {
