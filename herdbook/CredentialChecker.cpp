@@ -122,12 +122,19 @@ std::size_t CredentialChecker::fullChecks() const
     return m_fullChecks;
 }
 
+unsigned CredentialChecker::peakConcurrentChecks() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peakRunning;
+}
+
 bool CredentialChecker::fullCheck(const std::string& storedHash, std::string_view password)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_running < m_maxConcurrent; });
         ++m_running;
+        m_peakRunning = std::max(m_peakRunning, m_running);
         ++m_fullChecks;
     }
     // libsodium takes the hash in a buffer of a fixed size: a stored text

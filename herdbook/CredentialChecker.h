@@ -52,6 +52,8 @@ public:
 
     // Full checks run so far, to see the cache at work.
     std::size_t fullChecks() const;
+    // The most full checks that ever ran at once.
+    unsigned peakConcurrentChecks() const;
 
 private:
     using Digest = std::array<unsigned char, 32>;
@@ -76,6 +78,7 @@ private:
     std::map<Digest, Remembered> m_remembered;
     std::set<Digest> m_inFlight;
     unsigned m_running = 0;
+    unsigned m_peakRunning = 0;
     std::size_t m_fullChecks = 0;
 };
 

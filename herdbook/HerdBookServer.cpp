@@ -404,6 +404,11 @@ std::size_t HerdBookServer::fullPasswordChecks() const
     return m_impl->checker.fullChecks();
 }
 
+unsigned HerdBookServer::peakPasswordChecks() const
+{
+    return m_impl->checker.peakConcurrentChecks();
+}
+
 std::size_t HerdBookServer::deadlineClosures() const
 {
     return m_impl->registry.deadlineClosures();

@@ -68,6 +68,8 @@ public:
 
     // Full password checks done so far (the rest were remembered).
     std::size_t fullPasswordChecks() const;
+    // The most full password checks that ran at once.
+    unsigned peakPasswordChecks() const;
     // Connections shut down for not delivering a request in time.
     std::size_t deadlineClosures() const;
     std::size_t openConnections() const;
