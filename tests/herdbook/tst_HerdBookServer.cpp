@@ -3,16 +3,20 @@
 
 #include "HerdBookTestSupport.h"
 
+#include "BookError.h"
 #include "CredentialChecker.h"
 #include "HerdBookGenerator.h"
 #include "HerdBookStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,6 +83,9 @@ private slots:
     void closesIdleAndStalledConnections();
     void rememberedLoginStaysSound();
     void sanitisesHostileDatabaseText();
+    void refusesUnfitBooks_data();
+    void refusesUnfitBooks();
+    void servesABookItMayOnlyRead();
     void servesFiftyClientsAtOnce();
 
 private:
@@ -629,6 +636,118 @@ void HerdBookServerTest::servesFiftyClientsAtOnce()
                                             [](const auto& r) { return r[0] == "PAR"; });
         QCOMPARE(std::size_t(parCount), walkPedigree(*m_db, animals[i].first).size());
         QCOMPARE(records.back(), std::vector<std::string>{"EOF"});
+    }
+}
+
+void HerdBookServerTest::refusesUnfitBooks_data()
+{
+    // How each file is made, in a folder of its own; what the refusal says.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("empty") << "empty"
+                           << "is empty";
+    QTest::newRow("a folder") << "folder"
+                              << "not a regular file";
+    QTest::newRow("a text file") << "text"
+                                 << "is not a readable herd book";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "lacks the herd book's tables";
+    QTest::newRow("another program's mark") << "marked"
+                                            << "belongs to another program";
+    QTest::newRow("a table without a column") << "column"
+                                              << "is not a readable herd book";
+}
+
+void HerdBookServerTest::refusesUnfitBooks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.sqlite").toStdString();
+    const auto sql = [&](const char* statements) {
+        SqliteDatabase db(path, SqliteDatabase::Mode::ReadWriteCreate);
+        db.exec(statements);
+    };
+    if (kind == "empty") {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+    } else if (kind == "text") {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else if (kind == "foreign") {
+        sql("CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT)");
+    } else if (kind == "marked") {
+        HerdBookStore(path, HerdBookStore::Access::Create);
+        sql("PRAGMA application_id=1234");
+    } else if (kind == "column") {
+        HerdBookStore(path, HerdBookStore::Access::Create);
+        sql("ALTER TABLE members DROP COLUMN member_text");
+    }
+    const auto before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    // Refused before anything listens, with the file's name, and the file
+    // left as it was: the server never makes or changes a book.
+    try {
+        HerdBookServer server(RunningServer::lenientOptions(path));
+        QFAIL("served");
+    } catch (const BookError& e) {
+        const std::string message = e.what();
+        QVERIFY2(message.find(path) != std::string::npos, e.what());
+        QVERIFY2(message.find(says.toStdString()) != std::string::npos, e.what());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void HerdBookServerTest::servesABookItMayOnlyRead()
+{
+    // A book in a folder that neither may be written: the server reads it
+    // through descriptors open for reading only and leaves nothing beside
+    // it (no journal, no write-ahead log, no shared-memory file).
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ro");
+    QVERIFY(QDir().mkdir(folder));
+    const QString book = folder + "/book.sqlite";
+    QVERIFY(QFile::copy(QString::fromStdString(m_path), book));
+    QVERIFY(QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
+    struct Restore
+    {
+        QString folder;
+        ~Restore()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
+    } restore{folder};
+
+    {
+        RunningServer server(book.toStdString());
+        const auto reply = server.post(queryTarget(kOwned, "97047201", "demo", "brenvale1"));
+        QCOMPARE(recordsOf(reply).front().front(), std::string("UTE"));
+
+        int descriptors = 0;
+        const QString target = QFileInfo(book).canonicalFilePath();
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+            if (QFile::symLinkTarget("/proc/self/fd/" + fd) != target)
+                continue;
+            ++descriptors;
+            QFile info("/proc/self/fdinfo/" + fd);
+            QVERIFY(info.open(QIODevice::ReadOnly));
+            const QByteArray text = info.readAll();
+            const int at = text.indexOf("flags:");
+            const int flags =
+                text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toInt(nullptr, 8);
+            QCOMPARE(flags & O_ACCMODE, O_RDONLY);
+        }
+        QVERIFY(descriptors > 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"book.sqlite"});
     }
 }
 
