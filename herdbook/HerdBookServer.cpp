@@ -56,6 +56,8 @@ struct Request
     std::string body;
     std::atomic<Stage> stage{Stage::Body};
     HandlerReply reply;
+    // A refusal that waits for the body to be read (RequestHead::Verdict).
+    RequestHead::Verdict refusal;
 };
 
 MHD_Result collectField(void* head, MHD_ValueKind, const char* name, const char* value)
@@ -220,8 +222,9 @@ MHD_Result HerdBookServer::Impl::begin(MHD_Connection* c, const char* method, co
     RequestHead head(method, version, target.size());
     MHD_get_connection_values(c, MHD_HEADER_KIND, &collectField, &head);
     const RequestHead::Verdict verdict = head.verdict(limits);
-    if (verdict.status != 0)
+    if (verdict.status != 0 && !verdict.readBodyFirst)
         return respond(c, RequestHandler::plain(verdict.status, verdict.text), true);
+    request->refusal = verdict;
 
     const auto question = target.find('?');
     request->method = method;
@@ -233,6 +236,9 @@ MHD_Result HerdBookServer::Impl::begin(MHD_Connection* c, const char* method, co
 
 MHD_Result HerdBookServer::Impl::hand(MHD_Connection* c, Request& request)
 {
+    if (request.refusal.status != 0)
+        return respond(c, RequestHandler::plain(request.refusal.status, request.refusal.text),
+                       true);
     ConnectionRegistry::Connection* connection = request.connection;
     if (connection)
         registry.disarm(connection);

@@ -20,7 +20,7 @@ struct ServerOptions
     std::size_t maxTargetBytes = 2048; // path and query string
     std::size_t maxHeaderFields = 64;
     // A request head must fit in a connection's memory: beyond it, 431.
-    std::size_t connectionMemoryBytes = 16 * 1024;
+    std::size_t connectionMemoryBytes = 32 * 1024;
     unsigned maxConnections = 1000;
     unsigned maxConnectionsPerAddress = 32;
     // From a connection's opening, or from the end of its previous answer,

@@ -84,10 +84,9 @@ RequestHead::Verdict RequestHead::verdict(const Limits& limits) const
 {
     constexpr const char* kMalformed = "Richiesta non valida\n";
     constexpr const char* kTooLong = "Richiesta troppo lunga\n";
-    if (m_targetBytes > limits.maxTargetBytes)
-        return {414, kTooLong};
-    if (m_fields > limits.maxFields)
-        return {431, "Intestazioni troppo lunghe\n"};
+    constexpr const char* kLengthRequired = "Lunghezza richiesta\n";
+
+    // First what decides where this request ends and the next one begins.
     if (m_badName)
         return {400, kMalformed};
     // HTTP/1.1 names the host it asks, once; HTTP/1.0 may leave it out.
@@ -103,14 +102,21 @@ RequestHead::Verdict RequestHead::verdict(const Limits& limits) const
     }
     // A body is read only when its length is declared and within the bound.
     if (m_transferEncoding)
-        return {411, "Lunghezza richiesta\n"};
+        return {411, kLengthRequired};
     if (m_contentLengths.empty()) {
         const bool readsBody =
             m_method == "POST" || m_method == "PUT" || m_method == "PATCH" || m_method == "DELETE";
-        return readsBody ? Verdict{411, "Lunghezza richiesta\n"} : Verdict{};
-    }
-    if (exceeds(m_contentLengths.front(), limits.maxBodyBytes))
+        if (readsBody)
+            return {411, kLengthRequired};
+    } else if (exceeds(m_contentLengths.front(), limits.maxBodyBytes)) {
         return {413, kTooLong};
+    }
+
+    // Then the limits of a head whose body can be read safely.
+    if (m_targetBytes > limits.maxTargetBytes)
+        return {414, kTooLong, true};
+    if (m_fields > limits.maxFields)
+        return {431, "Intestazioni troppo lunghe\n", true};
     return {};
 }
 

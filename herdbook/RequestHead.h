@@ -20,12 +20,18 @@ public:
     };
 
     // 0 when the request may go on; otherwise the status of its refusal,
-    // after which the connection is closed (its body was never read, so
-    // nothing that follows on it can be trusted to start a request).
+    // after which the connection is closed. Where the body's length is
+    // certain and within the bound (a target or head that is merely too
+    // long), the body is read first and then refused, so that the client,
+    // still sending it, is not cut off before it can read the answer.
+    // Otherwise the refusal comes at once and the body is never read:
+    // nothing that follows on the connection can be trusted to start a
+    // request.
     struct Verdict
     {
         int status = 0;
         const char* text = "";
+        bool readBodyFirst = false;
     };
 
     RequestHead(std::string_view method, std::string_view version, std::size_t targetBytes);

@@ -172,7 +172,7 @@ void tst_HostileClients::tricklingClientsDoNotStopService()
 void tst_HostileClients::headerFloodLeavesMemoryBounded()
 {
     // Four connections at once each offer 28 MB of header lines. A
-    // connection's head must fit in its 16 KiB, so each is refused early
+    // connection's head must fit in its 32 KiB, so each is refused early
     // and the process's resident memory grows by less than 16 MB, for
     // good or for a moment (the old server held hundreds of megabytes).
     constexpr std::size_t kFlood = 28u << 20;

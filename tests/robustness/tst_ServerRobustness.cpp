@@ -220,9 +220,9 @@ void tst_ServerRobustness::hostileHeads_data()
             length + "\r\n" + body,
         431);
     row("head larger than a connection's memory",
-        line + host + "X-Fill: " + std::string(20000, 'a') + "\r\n" + length + "\r\n" + body, 431);
-    row("request line of 20,000 bytes",
-        "POST " + login + "&x=" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + length +
+        line + host + "X-Fill: " + std::string(40000, 'a') + "\r\n" + length + "\r\n" + body, 431);
+    row("request line of 40,000 bytes",
+        "POST " + login + "&x=" + std::string(40000, 'a') + " HTTP/1.1\r\n" + host + length +
             "\r\n" + body,
         414);
     // Only "%" and two hexadecimal digits is an escape: "%u0064" is not a
