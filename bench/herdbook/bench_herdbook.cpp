@@ -30,6 +30,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -434,12 +435,26 @@ void BM_LoadNineGenerations(benchmark::State& state)
     const int clients = static_cast<int>(state.range(0));
     const bool keepAlive = state.range(1) == 1;
     const std::size_t requests = clients <= 50 ? 1500 : 3000;
+    // The processor time the whole process (server and clients) spent per
+    // answer: unlike requests per second, it hardly moves when other
+    // programs share the machine.
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
     LoadResult result;
+    double cpu = 0;
     for (auto _ : state) {
+        const double before = cpuSeconds();
         result = runLoad(fixture.port(), clients, keepAlive, targets, requests,
                          std::chrono::seconds(120));
+        cpu = cpuSeconds() - before;
         state.SetIterationTime(result.seconds);
     }
+    state.counters["cpu_ms_per_answer"] =
+        result.answered ? cpu * 1000.0 / double(result.answered) : 0.0;
     std::vector<double>& ms = result.latenciesMs;
     std::sort(ms.begin(), ms.end());
     state.counters["requests_per_s"] = double(result.answered) / result.seconds;

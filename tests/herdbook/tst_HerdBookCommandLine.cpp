@@ -35,9 +35,21 @@ struct Run
     QString err;
 };
 
+// The program's environment: this one's, less LeakSanitizer's suppressions
+// (written for Qt's libraries, which herdbook does not use; the file may be
+// unreadable once the server has become nobody, and LeakSanitizer reads it
+// at the exit).
+QProcessEnvironment programEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LSAN_OPTIONS"));
+    return environment;
+}
+
 Run run(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
+    process.setProcessEnvironment(programEnvironment());
     process.start(kProgram, arguments);
     if (!process.waitForStarted(30000))
         return {};
@@ -73,6 +85,7 @@ public:
                     ::_exit(99);
             });
         }
+        m_process.setProcessEnvironment(programEnvironment());
         m_process.start(program, QStringList{"serve"} + arguments + QStringList{"--port", "0"});
         const QRegularExpression serving(QStringLiteral("on http://[^:]+:(\\d+)/"));
         QDeadlineTimer deadline(60000);
