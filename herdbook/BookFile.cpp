@@ -112,7 +112,7 @@ void BookFile::createExclusive(const std::string& path)
     ::close(fd);
 }
 
-void BookFile::replace(const std::string& temporary, const std::string& path)
+void BookFile::checkReplaceable(const std::string& path)
 {
     for (const char* companion : {"-journal", "-wal"}) {
         if (exists(path + companion))
@@ -120,6 +120,11 @@ void BookFile::replace(const std::string& temporary, const std::string& path)
                             " exists: the herd book is being written or was left half-written by"
                             " a program that stopped; the new book was not put in its place");
     }
+}
+
+void BookFile::replace(const std::string& temporary, const std::string& path)
+{
+    checkReplaceable(path);
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         const std::string why = reason();

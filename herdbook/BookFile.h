@@ -35,6 +35,9 @@ public:
     static std::string createTemporaryBeside(const std::string& path);
     // Creates path itself, empty and of mode 0600; refuses an existing one.
     static void createExclusive(const std::string& path);
+    // Refuses while path has an SQLite journal or write-ahead log beside it
+    // (see replace()).
+    static void checkReplaceable(const std::string& path);
     // Moves a finished temporary file onto path in one rename, after
     // flushing it; the folder is flushed too, so the new name survives a
     // crash. Refuses while path has an SQLite journal or write-ahead log

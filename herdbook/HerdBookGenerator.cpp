@@ -566,7 +566,8 @@ GenerationSummary HerdBookGenerator::generate()
     }
     try {
         // The passwords first: once the book is in place, its passwords are
-        // on disk too.
+        // on disk too; and not at all when the book cannot take the place.
+        BookFile::checkReplaceable(m_options.databasePath);
         if (!m_options.passwordsPath.empty())
             BookFile::writePrivate(m_options.passwordsPath, passwordList(summary));
         BookFile::replace(partial, m_options.databasePath);

@@ -151,6 +151,7 @@ private slots:
     void answersUsage();
     void initMakesAPrivateEmptyBookOnce();
     void generateKeepsPasswordsOffTheScreen();
+    void generateLeavesABookBeingWrittenAlone();
     void addMemberTakesThePasswordFromStdinOrAFile_data();
     void addMemberTakesThePasswordFromStdinOrAFile();
     void serveRefusesUnfitBooks_data();
@@ -272,6 +273,36 @@ void HerdBookCommandLineTest::generateKeepsPasswordsOffTheScreen()
     // By default the list lies beside the book.
     QCOMPARE(run({"generate", "--db", book, "--animals", "500"}).status, 0);
     QCOMPARE(QFile::permissions(book + ".passwords"), kPrivate);
+}
+
+void HerdBookCommandLineTest::generateLeavesABookBeingWrittenAlone()
+{
+    // A journal beside the book: a writer is at work on it, or stopped half
+    // way. The journal belongs to the old book and would be read as part of
+    // a new one, so nothing is replaced, the passwords list included.
+    QTemporaryDir dir;
+    const QString book = dir.filePath("busy.db");
+    QCOMPARE(run({"generate", "--db", book, "--animals", "500"}).status, 0);
+    QFile passwords(book + ".passwords");
+    QVERIFY(passwords.open(QIODevice::ReadOnly));
+    const QByteArray before = passwords.readAll();
+    passwords.close();
+    const qint64 written =
+        QFileInfo(book).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    QFile journal(book + "-journal");
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("x");
+    journal.close();
+
+    const Run r = run({"generate", "--db", book, "--animals", "500"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(book + "-journal"), qPrintable(r.err));
+    QVERIFY(passwords.open(QIODevice::ReadOnly));
+    QCOMPARE(passwords.readAll(), before);
+    QCOMPARE(QFileInfo(book).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+             written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{"busy.db", "busy.db-journal", "busy.db.passwords"}));
 }
 
 void HerdBookCommandLineTest::addMemberTakesThePasswordFromStdinOrAFile_data()
