@@ -8,9 +8,10 @@
 // for the analysis (the analysis, the marks on the pedigree grid, the tab's
 // figures and tables) is measured on its own, and the handler runs as it is
 // and as it was before the analysis, so the difference shows in the same
-// run. The analysis should add under 5 % to the handler. The virtual mating of two such pedigrees,
-// and a ranking of thirty bulls, close the run.
+// run. The analysis should add under 5 % to the handler. The virtual mating
+// of two such pedigrees, and a ranking of thirty bulls, close the run.
 
+#include "BenchmarkMain.h"
 #include "FullPedigree.h"
 #include "LoopbackServer.h"
 #include "PedigreeAnalysis.h"
@@ -24,7 +25,6 @@
 #include "TextGrid.h"
 #include "Twips.h"
 #include "VirtualMating.h"
-#include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
 #include "server/SoapTransport.h"
 
@@ -326,5 +326,5 @@ BENCHMARK(BM_RankThirtyBulls)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunWidgetBenchmarks(argc, argv);
+    return RunBenchmarks<QApplication>(argc, argv);
 }
