@@ -160,6 +160,14 @@ constexpr std::array<const char*, 3> kBreedCodes = {"03", "18", "61"};
 constexpr std::array<double, 3> kBreedShare = {0.5, 0.3, 0.2};
 constexpr double kIndexSd = 15.0;
 constexpr int kFullDepth = 9; // generations a full pedigree grid shows
+// Bulls of a generation per bull in its sire pool, and how steeply a pool's
+// weights fall with rank.
+constexpr std::size_t kBullsPerSire = 8;
+constexpr double kSireSkew = 0.7;
+// Share of the calves of the older generations (all but the recent ones)
+// whose sire is a relative of the dam.
+constexpr double kCloseMatings = 0.08;
+constexpr int kRecentGenerations = 4;
 
 struct Beast
 {
@@ -177,7 +185,8 @@ struct Beast
 };
 
 // A generation's bulls for one breed, each with a weight that falls with
-// its rank, so the first few sire a large share of the calves.
+// its rank, so the first few sire a large share of the calves (artificial
+// insemination), without a handful of bulls siring a whole breed.
 struct SirePool
 {
     std::vector<int> bulls;
@@ -254,7 +263,10 @@ private:
     {
         const int index = static_cast<int>(m_beasts.size());
         (b.sex == 'F' ? m_females : m_males)[b.generation][b.breed].push_back(index);
+        if (b.sex == 'M' && b.father >= 0)
+            m_sonsOf[b.father].push_back(index);
         m_beasts.push_back(std::move(b));
+        m_sonsOf.emplace_back();
     }
 
     void makeFounders(int count)
@@ -288,12 +300,12 @@ private:
             for (std::size_t i = males.size(); i > 1; --i)
                 std::swap(males[i - 1], males[m_random.below(i)]);
             const std::size_t size = std::min<std::size_t>(
-                males.size(), std::clamp<std::size_t>(males.size() / 30, 2, 40));
+                males.size(), std::clamp<std::size_t>(males.size() / kBullsPerSire, 4, 150));
             SirePool& pool = m_pools[gen][breed];
             double sum = 0;
             for (std::size_t i = 0; i < size; ++i) {
                 pool.bulls.push_back(males[i]);
-                sum += 1.0 / std::pow(static_cast<double>(i + 1), 0.9);
+                sum += 1.0 / std::pow(static_cast<double>(i + 1), kSireSkew);
                 pool.cumulative.push_back(sum);
                 m_beasts[males[i]].sire = true;
             }
@@ -331,6 +343,42 @@ private:
         throw std::logic_error("no bull to be a sire");
     }
 
+    // A bull close to the dam, for the few matings of relatives a breed had
+    // in its older generations: her sire, a half-brother (a son of her sire)
+    // or a cousin (a grandson of her sire's sire through another son). Only
+    // bulls of her breed, old enough at the calf's latest birth; -1 when
+    // her family has none.
+    int pickRelative(int dam, int gen)
+    {
+        const Beast& cow = m_beasts[dam];
+        if (cow.father < 0)
+            return -1;
+        const int latestBirth = windowStart(gen + 1);
+        std::vector<int> candidates;
+        const auto consider = [&](int bull) {
+            const Beast& b = m_beasts[bull];
+            if (b.breed == cow.breed && b.birth + 610 < latestBirth && bull != cow.father)
+                candidates.push_back(bull);
+        };
+        const double kind = m_random.real();
+        if (kind < 0.2) {
+            const Beast& sire = m_beasts[cow.father];
+            if (sire.breed == cow.breed && sire.birth + 610 < latestBirth)
+                return cow.father;
+        } else if (kind < 0.6) {
+            for (int son : m_sonsOf[cow.father])
+                consider(son);
+        } else {
+            const int grandsire = m_beasts[cow.father].father;
+            if (grandsire >= 0)
+                for (int uncle : m_sonsOf[grandsire])
+                    if (uncle != cow.father)
+                        for (int cousin : m_sonsOf[uncle])
+                            consider(cousin);
+        }
+        return candidates.empty() ? -1 : m_random.pick(candidates);
+    }
+
     void makeCalf(int gen)
     {
         Beast b;
@@ -338,7 +386,10 @@ private:
         b.mother = pickDam(gen);
         const Beast& dam = m_beasts[b.mother];
         b.breed = dam.breed;
-        b.father = pickSire(gen, b.breed);
+        const bool older = gen <= m_options.generations - kRecentGenerations;
+        const int relative =
+            older && m_random.chance(kCloseMatings) ? pickRelative(b.mother, gen) : -1;
+        b.father = relative >= 0 ? relative : pickSire(gen, b.breed);
         const Beast& sire = m_beasts[b.father];
         b.sex = m_random.chance(0.5) ? 'F' : 'M';
         b.herd = m_random.chance(0.8) ? dam.herd : static_cast<int>(m_random.below(m_herds));
@@ -372,6 +423,7 @@ private:
     std::vector<std::array<std::vector<int>, 3>> m_females;
     std::vector<std::array<std::vector<int>, 3>> m_males;
     std::vector<std::array<SirePool, 3>> m_pools;
+    std::vector<std::vector<int>> m_sonsOf; // by animal: its sons
 };
 
 int published(double value)

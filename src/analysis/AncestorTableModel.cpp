@@ -105,6 +105,12 @@ QVariant AncestorTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return text(index.row(), index.column());
+    case Qt::ToolTipRole:
+        // A long list of generations is cut in its column.
+        if (index.column() == GenerationsColumn)
+            return AnalysisText::Occurrences(
+                m_ancestors[std::size_t(ancestorAt(index.row()))].generations);
+        return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(
             Qt::Alignment((index.column() >= OccurrencesColumn && index.column() != SideColumn &&

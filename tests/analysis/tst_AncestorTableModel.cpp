@@ -62,6 +62,9 @@ private slots:
         QCOMPARE(model.rowsText({5, 0}).section(QLatin1Char('\t'), 1, 1), QStringLiteral("V"));
         QCOMPARE(model.index(0, AncestorTableModel::NameColumn).data().toString(),
                  QStringLiteral("NOME P"));
+        QCOMPARE(
+            model.index(4, AncestorTableModel::GenerationsColumn).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Compare 4 volte: generazioni 4, 4, 4, 4"));
     }
 
     // Any column sorts either way; rows that tie keep the analysis order,

@@ -7,11 +7,14 @@
 #include "CredentialChecker.h"
 #include "HerdBookGenerator.h"
 #include "HerdBookStore.h"
+#include "PedigreeAnalysis.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace herdbook;
@@ -43,6 +46,22 @@ std::int64_t scalar(SqliteDatabase& db, const char* sql)
     return s.step() ? s.integer(0) : -1;
 }
 
+// The inbreeding of an animal's nine generations in the book, as the
+// client's analysis computes it.
+PedigreeAnalysis analyse(SqliteDatabase& db, std::int64_t id)
+{
+    std::vector<::PedigreeEntry> entries;
+    for (const auto& [position, animal] : walkPedigree(db, id)) {
+        ::PedigreeEntry entry;
+        entry.position = position;
+        entry.positionStatus = ::PedigreeEntry::PositionStatus::Valid;
+        entry.country = QStringLiteral("IT");
+        entry.number = QString::number(animal);
+        entries.push_back(entry);
+    }
+    return PedigreeAnalysis::Analyse(entries);
+}
+
 } // namespace
 
 class HerdBookGeneratorTest : public QObject
@@ -56,6 +75,7 @@ private slots:
     void recordsArePlausible();
     void spansTwelveGenerationsWithRepeatedAncestors();
     void membersOwnWhatTheSummarySays();
+    void demoHerdHasInbredAnimals();
     void replacesAnOldFileWhole();
     void passwordsAreNotGuessable();
 
@@ -204,6 +224,52 @@ void HerdBookGeneratorTest::membersOwnWhatTheSummarySays()
     QVERIFY(demo.ownedAnimals >= 100);
     QVERIFY(demo.fullPedigrees >= 100);
     QCOMPARE(m_summary.dataDate, store.dataDate());
+}
+
+// The book the demo makes (the generator's defaults): the demo member's
+// animals are inbred as a closed breed's herds are, a few percent for most
+// and more where close relatives were mated, with ancestors repeated in
+// every pedigree. The animal the README's demo paragraph names is one of
+// them, as the README says.
+void HerdBookGeneratorTest::demoHerdHasInbredAnimals()
+{
+    GeneratorOptions options;
+    options.databasePath = m_dir.filePath("demo.sqlite").toStdString();
+    HerdBookGenerator(options).generate();
+    SqliteDatabase db(options.databasePath, SqliteDatabase::Mode::ReadWrite);
+
+    std::vector<double> inbreeding;
+    int moderate = 0;    // F in (0, 15 %]
+    int withRepeats = 0; // some ancestor listed as common or repeated
+    auto owned = db.prepare("SELECT animal FROM ownership WHERE member = 'demo'");
+    while (owned.step()) {
+        const PedigreeAnalysis analysis = analyse(db, owned.integer(0));
+        inbreeding.push_back(analysis.inbreeding);
+        moderate += analysis.inbreeding > 0 && analysis.inbreeding <= 0.15;
+        withRepeats += !analysis.ancestors.empty();
+    }
+    QCOMPARE(int(inbreeding.size()), options.ownedPerMember);
+    std::sort(inbreeding.begin(), inbreeding.end());
+    QVERIFY2(moderate >= int(inbreeding.size()) * 9 / 10, qPrintable(QString::number(moderate)));
+    QCOMPARE(withRepeats, int(inbreeding.size()));
+    const double median = inbreeding[inbreeding.size() / 2];
+    QVERIFY2(median > 0.005 && median < 0.05, qPrintable(QString::number(median)));
+    QVERIFY2(inbreeding.back() < 0.2, qPrintable(QString::number(inbreeding.back())));
+    QVERIFY(std::count_if(inbreeding.begin(), inbreeding.end(),
+                          [](double f) { return f > 0.0625 && f <= 0.15; }) >= 5);
+
+    // IT 030188401587, Valfiorita Dora: one animal is both her grandparent
+    // and her great-grandparent, and gives most of her F.
+    const std::int64_t dora = scalar(db, "SELECT id FROM animals WHERE country = 'IT' AND "
+                                         "number = '030188401587' AND name = 'Valfiorita Dora'");
+    QVERIFY(dora > 0);
+    auto mine = db.prepare("SELECT count(*) FROM ownership WHERE member = 'demo' AND animal = ?1");
+    mine.bind(1, dora);
+    QVERIFY(mine.step() && mine.integer(0) == 1);
+    const PedigreeAnalysis analysis = analyse(db, dora);
+    QCOMPARE(std::lround(analysis.inbreeding * 10000), 1022L); // "F = 10,22 %"
+    QCOMPARE(analysis.deepestGeneration, 9);
+    QCOMPARE(analysis.ancestors.front().generations, (std::vector<int>{2, 3}));
 }
 
 void HerdBookGeneratorTest::replacesAnOldFileWhole()
