@@ -38,9 +38,10 @@ struct GenerationSummary
 // popular bulls sire much of each generation and, in the older generations,
 // a few cows were mated to a relative (her sire, a half-brother, a cousin),
 // so ancestors recur across pedigrees and recent animals are inbred as a
-// closed breed's are (a few percent, up to about 15 %); Italian herd names, indices inherited from the parents, and a
-// handful of members, the demo member among them, each owning a herd of
-// recent animals. The same seed gives the same herd book.
+// closed breed's are (a few percent, up to about 15 %); Italian herd names,
+// indices inherited from the parents, and a handful of members, the demo
+// member among them, each owning a herd of recent animals. The same seed
+// gives the same herd book.
 class HerdBookGenerator final
 {
 public:
