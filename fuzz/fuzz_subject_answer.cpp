@@ -316,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int a = analysis.ancestorAt(fg.text(row, ColPosition).toInt());
         const bool repeated = a >= 0 && analysis.ancestors[std::size_t(a)].positions.size() > 1;
         const GridRowLook look = fg.rowLook(row);
-        FUZZ_CHECK(look.back.isValid() == repeated && look.note.isEmpty() == !repeated);
+        FUZZ_CHECK(look.back.isValid() == repeated && fg.rowNote(row).isEmpty() == !repeated);
         FUZZ_CHECK(!look.underline);
     }
     return 0;

@@ -31,14 +31,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,64 +206,94 @@ LoopbackServer& Server()
     return server;
 }
 
-// "!" on the full-size window showing the pedigree tab, from the handler to
-// the painted grids. Range 0: the answer's kind; range 1: 1 for the handler
-// as it is (query, analysis, marks, tab), 0 for the handler as it was before
-// the analysis (busy pointer, query, caption) on the same kind of window.
+// Processor time of the calling thread, in milliseconds: the window's own
+// work, without the network thread's or the server's.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A full-size window after a login, showing the pedigree tab.
+std::unique_ptr<frmLG1> QueryWindow(const ServerEndpoint& endpoint, const QString& number)
+{
+    auto window = std::make_unique<frmLG1>(endpoint);
+    window->resize(Twips::ToPixelsX(frmLG1::FullWidthTwips, *window),
+                   Twips::ToPixelsY(frmLG1::FullHeightTwips, *window));
+    window->show();
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    tabs->show();
+    tabs->setCurrentIndex(frmLG1::SearchTab);
+    window->findChild<QLineEdit*>(QStringLiteral("txtMatri2"))->setText(number);
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    QApplication::processEvents();
+    return window;
+}
+
+// "!" from the handler to the painted grids, on two full-size windows in
+// turn, against the same loopback server and answer: one runs the handler
+// as it is (query, analysis, marks, tab), the other the handler as it was
+// before the analysis (busy pointer, query, caption). Taking turns, the two
+// share whatever else the machine does; the medians of their processor
+// times and what the analysis adds are the counters.
 void BM_SubjectQueryHandler(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    const bool withAnalysis = state.range(1) != 0;
     ServedKind = kind;
     ServerEndpoint endpoint;
     endpoint.host = QStringLiteral("127.0.0.1");
     endpoint.port = Server().port();
-    frmLG1 window(endpoint);
-    window.resize(Twips::ToPixelsX(frmLG1::FullWidthTwips, window),
-                  Twips::ToPixelsY(frmLG1::FullHeightTwips, window));
-    window.show();
-    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
-    tabs->show();
-    tabs->setCurrentIndex(frmLG1::SearchTab);
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    const SubjectQuery::SubjectId subject{QStringLiteral("IT"), QStringLiteral("000005100001")};
+    const std::unique_ptr<frmLG1> now = QueryWindow(endpoint, subject.number);
+    const std::unique_ptr<frmLG1> before = QueryWindow(endpoint, subject.number);
+    if (!now || !before) {
         state.SkipWithError("window not exposed");
         return;
     }
-    const SubjectQuery::SubjectId subject{QStringLiteral("IT"), QStringLiteral("000005100001")};
-    window.findChild<QLineEdit*>(QStringLiteral("txtMatri2"))->setText(subject.number);
     const ServerQuery::Channel channel{
         endpoint, [](const QString& url, const QString& action, const QString& envelope) {
             SoapTransport transport;
             return transport.post(url, action, envelope);
         }};
-    QApplication::processEvents();
-
-    auto* lblLG1 = window.findChild<QLabel*>(QStringLiteral("lblLG1"));
-    QElapsedTimer clock;
-    qint64 handler = 0;
-    qint64 events = 0;
-    for (auto _ : state) {
-        clock.start();
+    auto* beforeCaption = before->findChild<QLabel*>(QStringLiteral("lblLG1"));
+    const auto query = [&](bool withAnalysis) {
+        const double start = ThreadMilliseconds();
         if (withAnalysis) {
-            window.cmdELB_Click();
+            now->cmdELB_Click();
         } else {
-            // The handler as it was: busy pointer, query, caption.
             PointerShape busy(Qt::WaitCursor);
-            lblLG1->setText(SubjectQuery::Run(subject, {}, channel, window.fg(), window.fg2(), {}));
+            beforeCaption->setText(
+                SubjectQuery::Run(subject, {}, channel, before->fg(), before->fg2(), {}));
         }
-        handler += clock.nsecsElapsed();
-        clock.start();
         QApplication::processEvents();
-        events += clock.nsecsElapsed();
+        return ThreadMilliseconds() - start;
+    };
+
+    std::vector<double> with;
+    std::vector<double> without;
+    bool analysisFirst = true;
+    for (auto _ : state) {
+        for (bool withAnalysis : {analysisFirst, !analysisFirst})
+            (withAnalysis ? with : without).push_back(query(withAnalysis));
+        analysisFirst = !analysisFirst;
     }
-    // The handler itself, and the events after it (layout, painting).
-    state.counters["handler_ms"] =
-        benchmark::Counter(double(handler) / 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["events_ms"] =
-        benchmark::Counter(double(events) / 1e6, benchmark::Counter::kAvgIterations);
-    state.SetLabel(std::string(KindName(kind)) +
-                   (withAnalysis ? ", with analysis" : ", as before"));
-    if (window.fg().rowCount() != 1024)
+    const double withMs = Median(with);
+    const double withoutMs = Median(without);
+    state.counters["with_ms"] = withMs;
+    state.counters["before_ms"] = withoutMs;
+    state.counters["added_%"] = withoutMs > 0 ? (withMs - withoutMs) / withoutMs * 100 : 0;
+    state.SetLabel(KindName(kind));
+    if (now->fg().rowCount() != 1024 || before->fg().rowCount() != 1024)
         state.SkipWithError("the pedigree did not arrive whole");
 }
 
@@ -312,15 +344,11 @@ BENCHMARK(BM_ReadAndAnalyse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubjectAnswerOnGrids)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalysisForTheWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubjectQueryHandler)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(0.5)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true);
+    ->MinTime(4);
 BENCHMARK(BM_VirtualMating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankThirtyBulls)->Unit(benchmark::kMillisecond);
 

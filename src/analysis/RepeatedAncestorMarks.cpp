@@ -73,10 +73,18 @@ GridRowLook RepeatedAncestorMarks::rowLook(const TextGridStore& store, int row) 
     const int a = ancestorAtRow(store, row);
     if (a < 0 || !m_ancestors[std::size_t(a)].repeated)
         return {};
+    return {QColor(m_ancestors[std::size_t(a)].colour), a == m_marked};
+}
+
+QString RepeatedAncestorMarks::rowNote(const TextGridStore& store, int row) const
+{
+    const int a = ancestorAtRow(store, row);
+    if (a < 0 || !m_ancestors[std::size_t(a)].repeated)
+        return {};
     QString& note = m_notes[std::size_t(a)];
     if (note.isEmpty())
         note = AnalysisText::Occurrences(m_ancestors[std::size_t(a)].generations);
-    return {QColor(m_ancestors[std::size_t(a)].colour), a == m_marked, note};
+    return note;
 }
 
 std::array<short, PedigreeAnalysis::LastPosition + 1>

@@ -54,6 +54,7 @@ public:
     int selectFirstRowOf(int ancestor, TextGrid& fg);
 
     GridRowLook rowLook(const TextGridStore& store, int row) const override;
+    QString rowNote(const TextGridStore& store, int row) const override;
 
 private:
     struct Marked

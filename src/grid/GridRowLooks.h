@@ -10,11 +10,10 @@ struct GridRowLook
 {
     QColor back;            // beneath the cells' own backgrounds; invalid for none
     bool underline = false; // every cell's text
-    QString note;           // every cell's tooltip and description, plain text
 
     bool operator==(const GridRowLook& other) const
     {
-        return back == other.back && underline == other.underline && note == other.note;
+        return back == other.back && underline == other.underline;
     }
 };
 
@@ -27,4 +26,7 @@ class GridRowLooks
 public:
     virtual ~GridRowLooks() = default;
     virtual GridRowLook rowLook(const TextGridStore& store, int row) const = 0;
+    // Every cell's tooltip and description beyond its text, plain text;
+    // empty for none. Asked only when a tooltip or a description is.
+    virtual QString rowNote(const TextGridStore& store, int row) const = 0;
 };

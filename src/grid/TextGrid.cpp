@@ -128,6 +128,11 @@ GridRowLook TextGrid::rowLook(int row) const
     return m_model->rowLook(row);
 }
 
+QString TextGrid::rowNote(int row) const
+{
+    return m_model->rowNote(row);
+}
+
 void TextGrid::rowLookChanged(int row)
 {
     m_model->rowLookChanged(row);

@@ -66,7 +66,8 @@ public:
     // description. The grid does not own the source; nullptr removes it.
     void setRowLooks(const GridRowLooks* looks);
     GridRowLook rowLook(int row) const;
-    // For a source whose look of a row changed.
+    QString rowNote(int row) const;
+    // For a source whose look or note of a row changed.
     void rowLookChanged(int row);
 
     // --- rows -------------------------------------------------------------

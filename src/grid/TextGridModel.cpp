@@ -207,7 +207,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // Plain text: the view shows it as such.
-        const QString note = rowLook(r).note;
+        const QString note = rowNote(r);
         return note.isEmpty() ? QVariant() : QVariant(note);
     }
     default:
@@ -335,6 +335,13 @@ GridRowLook TextGridModel::rowLook(int row) const
     if (!m_rowLooks || row < fixedRows() || row >= gridRowCount())
         return {};
     return m_rowLooks->rowLook(m_store, row);
+}
+
+QString TextGridModel::rowNote(int row) const
+{
+    if (!m_rowLooks || row < fixedRows() || row >= gridRowCount())
+        return {};
+    return m_rowLooks->rowNote(m_store, row);
 }
 
 void TextGridModel::rowLookChanged(int row)

@@ -70,6 +70,7 @@ public:
     const GridRowLooks* rowLooks() const { return m_rowLooks; }
     void setRowLooks(const GridRowLooks* looks);
     GridRowLook rowLook(int row) const; // none for the title row or without a source
+    QString rowNote(int row) const;     // likewise
     void rowLookChanged(int row);       // tells the views about one row
     // Calls edit on every cell of the rectangle that exists in the grid and
     // tells the views once per row.

@@ -112,7 +112,7 @@ private slots:
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
             const QString animal = shown.fg.text(row, ColNumber);
             const QColor colour = shown.fg.rowLook(row).back;
-            QCOMPARE(shown.fg.rowLook(row).note, notes.value(animal));
+            QCOMPARE(shown.fg.rowNote(row), notes.value(animal));
             QCOMPARE(colour.isValid(), notes.contains(animal));
             if (colour.isValid()) {
                 QVERIFY2(!colourOf.contains(animal) || colourOf[animal] == colour,
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(shown.texts(), before);
         for (int row = 1; row < shown.fg.rowCount(); ++row) {
             QVERIFY(!shown.fg.rowLook(row).back.isValid());
-            QVERIFY(shown.fg.rowLook(row).note.isEmpty());
+            QVERIFY(shown.fg.rowNote(row).isEmpty());
         }
         QCOMPARE(marks.firstRowOf(0, shown.fg), -1);
         QCOMPARE(marks.selectFirstRowOf(-1, shown.fg), -1);

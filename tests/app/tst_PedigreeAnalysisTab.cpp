@@ -208,7 +208,7 @@ private slots:
             const QColor colour = fg.rowLook(row).back;
             QVERIFY2(colour.isValid() == notes.contains(position),
                      qPrintable(QString::number(position)));
-            QCOMPARE(fg.rowLook(row).note, notes.value(position));
+            QCOMPARE(fg.rowNote(row), notes.value(position));
             const int twin = position == 5    ? 7
                              : position == 10 ? 14
                              : position == 11 ? 15

@@ -281,21 +281,30 @@ void tst_TextGrid::cellLookOnRectangles()
     // above them go.
     struct Source final : GridRowLooks
     {
-        QMap<QString, GridRowLook> byKey; // by the text of column 3
+        QMap<QString, GridRowLook> looks; // by the text of column 3
+        QMap<QString, QString> notes;
         mutable int asked = 0;
+        mutable int notesAsked = 0;
         GridRowLook rowLook(const TextGridStore& store, int row) const override
         {
             ++asked;
-            return byKey.value(store.text(row, 3));
+            return looks.value(store.text(row, 3));
+        }
+        QString rowNote(const TextGridStore& store, int row) const override
+        {
+            ++notesAsked;
+            return notes.value(store.text(row, 3));
         }
     } source;
     const QColor pale(190, 226, 248);
     const QString note = QStringLiteral("Compare 2 volte");
     for (int row = 0; row < 4; ++row)
         g.setText(row, 3, QString::number(row));
-    source.byKey[QStringLiteral("0")] = {pale, true, note};
-    source.byKey[QStringLiteral("1")] = {pale, true, note};
-    source.byKey[QStringLiteral("2")] = {pale, false, note};
+    source.looks[QStringLiteral("0")] = {pale, true};
+    source.looks[QStringLiteral("1")] = {pale, true};
+    source.looks[QStringLiteral("2")] = {pale, false};
+    for (const char* key : {"0", "1", "2"})
+        source.notes[QString::fromLatin1(key)] = note;
     QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
     g.setRowLooks(&source);
     QCOMPARE(resets.size(), 1);
@@ -307,6 +316,8 @@ void tst_TextGrid::cellLookOnRectangles()
     QVERIFY(underlined.underline() && underlined.bold());
     QVERIFY(!at(1, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!at(2, 3).data(Qt::FontRole).isValid());
+    // Drawing a cell asks for no note: working one out may cost.
+    QCOMPARE(source.notesAsked, 0);
     for (int column = 0; column < 4; ++column) {
         QCOMPARE(at(1, column).data(Qt::ToolTipRole).toString(), note);
         QCOMPARE(at(2, column).data(Qt::AccessibleDescriptionRole).toString(), note);
@@ -320,7 +331,8 @@ void tst_TextGrid::cellLookOnRectangles()
     QVERIFY(!g.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
     QCOMPARE(g.rowLook(0), GridRowLook());
     g.removeRow(1);
-    QCOMPARE(g.rowLook(1), (GridRowLook{pale, false, note}));
+    QCOMPARE(g.rowLook(1), (GridRowLook{pale, false}));
+    QCOMPARE(g.rowNote(1), note);
     QCOMPARE(g.rowLook(2), GridRowLook());
 
     // A row whose look changed is told to the views alone.

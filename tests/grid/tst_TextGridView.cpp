@@ -66,9 +66,10 @@ struct Fixture
 struct Notes final : GridRowLooks
 {
     QMap<QString, QString> byKey;
-    GridRowLook rowLook(const TextGridStore& store, int row) const override
+    GridRowLook rowLook(const TextGridStore&, int) const override { return {}; }
+    QString rowNote(const TextGridStore& store, int row) const override
     {
-        return {QColor(), false, byKey.value(store.text(row, 0))};
+        return byKey.value(store.text(row, 0));
     }
 };
 
