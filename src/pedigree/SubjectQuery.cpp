@@ -105,6 +105,16 @@ Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credential
     return {reply.outcome, SubjectAnswer::Parse(reply.text)};
 }
 
+void FetchAsync(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+                const ServerQuery::AsyncChannel& channel, QObject* context,
+                std::function<void(const Reply&)> done)
+{
+    ServerQuery::SendAsync(channel, ServerQuery::SubjectScript, subject.country + subject.number,
+                           credentials, context, [done = std::move(done)](const PostReply& reply) {
+                               done({reply.outcome, SubjectAnswer::Parse(reply.text)});
+                           });
+}
+
 QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel, TextGrid& fg, TextGrid& fg2,
             const std::function<void()>& onRejectedLogin)

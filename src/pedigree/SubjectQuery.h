@@ -36,6 +36,11 @@ struct Reply
 // grid and shows nothing: a rejected login is answer.rejectedLogins.
 Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel);
+// The same request without waiting: done gets what Fetch would return, later,
+// from the event loop; never when context is destroyed first.
+void FetchAsync(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+                const ServerQuery::AsyncChannel& channel, QObject* context,
+                std::function<void(const Reply&)> done);
 
 // The whole query as the "!" button runs it: empties the identifier and name
 // cells of fg2, fetches, calls onRejectedLogin once per "ERRUTE" record, and
