@@ -8,6 +8,8 @@
 #include "Library.h"
 #include "LibraryUi.h"
 #include "LoginFrameStyle.h"
+#include "MatingMenus.h"
+#include "MatingPage.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
 #include "PedigreeLayout.h"
@@ -212,6 +214,13 @@ void frmLG1::createControls()
     ownedPage->setObjectName(QStringLiteral("SSTab1Page1"));
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
+    // The ranking's requests do not wait in the transport: the window stays
+    // usable while they go, one after another.
+    m_matingPage = new MatingPage(
+        {m_endpoint, ServerQuery::SoapAsyncPost(SoapTransport::DefaultTimeoutMs)},
+        [this] { return credentials(); }, m_SSTab1);
+    m_matingPage->setObjectName(QStringLiteral("SSTab1Page%1").arg(MatingTab));
+    m_SSTab1->insertTab(MatingTab, m_matingPage, QStringLiteral("Accoppiamento virtuale"));
 
     m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
                             DesignFont("Verdana", 9.75));
@@ -326,6 +335,11 @@ void frmLG1::wireEvents()
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
+    m_matingMenus = new MatingMenus(
+        *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
+    m_matingMenus->attachPedigree(m_fgView, m_fg);
+    m_matingMenus->attachOwned(m_fgSogPropView, m_fgSogProp);
+    connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
 }
 
 void frmLG1::describeForScreenReaders()
@@ -361,11 +375,12 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
-                              m_fg2View,   m_Command3,  m_fgSogPropView};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+    QList<QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                             m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
+                             m_fg2View,   m_Command3,  m_fgSogPropView};
+    order += m_matingPage->keyboardOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)
