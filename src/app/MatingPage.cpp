@@ -220,12 +220,8 @@ void MatingPage::wireEvents()
     KeepCountryLimit(m_txtVacca1);
     KeepCountryLimit(m_txtToro1);
     connect(m_cmdAggiungiToro, &QPushButton::clicked, this, &MatingPage::cmdAggiungiToro_Click);
-    connect(m_txtToro1, &QLineEdit::returnPressed, this, &MatingPage::cmdAggiungiToro_Click);
-    connect(m_txtToro2, &QLineEdit::returnPressed, this, &MatingPage::cmdAggiungiToro_Click);
     connect(m_cmdRimuoviToro, &QPushButton::clicked, this, &MatingPage::cmdRimuoviToro_Click);
     connect(m_cmdCalcola, &QPushButton::clicked, this, &MatingPage::cmdCalcola_Click);
-    connect(m_txtVacca1, &QLineEdit::returnPressed, this, &MatingPage::cmdCalcola_Click);
-    connect(m_txtVacca2, &QLineEdit::returnPressed, this, &MatingPage::cmdCalcola_Click);
     connect(m_cmdAnnulla, &QPushButton::clicked, this, &MatingPage::cmdAnnulla_Click);
     connect(m_cmdEsportaAccoppiamenti, &QPushButton::clicked, this,
             &MatingPage::cmdEsportaAccoppiamenti_Click);
@@ -233,6 +229,11 @@ void MatingPage::wireEvents()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &MatingPage::cmdAnnulla_Click);
+    // Enter in a bull's box adds him, in a cow's box it calculates. The
+    // number boxes' key filter would discard it as a character: this filter
+    // is installed after it, so it sees the key first.
+    for (QLineEdit* box : {m_txtVacca1, m_txtVacca2, m_txtToro1, m_txtToro2})
+        box->installEventFilter(this);
     m_lstTori->installEventFilter(this);
     m_fgAccoppiamenti->installEventFilter(this);
     auto* menus = new ContextMenuTrigger(m_fgAccoppiamenti);
@@ -305,6 +306,15 @@ bool MatingPage::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (watched == m_txtToro1 || watched == m_txtToro2)) {
+            cmdAggiungiToro_Click();
+            return true;
+        }
+        if (enter && (watched == m_txtVacca1 || watched == m_txtVacca2)) {
+            cmdCalcola_Click();
+            return true;
+        }
         if (watched == m_lstTori && key->key() == Qt::Key_Delete &&
             key->modifiers() == Qt::NoModifier) {
             cmdRimuoviToro_Click();
@@ -345,7 +355,7 @@ QString MatingPage::addBull(const QString& country, const QString& number)
     }
     const CandidateList::Bull& bull = m_candidates.bulls().back();
     m_lstTori->addItem(MatingText::Identifier(bull.country, bull.identifier));
-    m_lstTori->setCurrentRow(m_lstTori->count() - 1);
+    m_lstTori->setCurrentRow(m_lstTori->count() - 1, QItemSelectionModel::ClearAndSelect);
     QString message = MatingText::BullAdded(bull.country, bull.identifier, m_candidates.size());
     // Allowed, and warned about in the results: it is more likely a slip.
     if (bull.country == m_txtVacca1->text().trimmed() &&
