@@ -11,22 +11,7 @@ MatingRun::~MatingRun() = default;
 VirtualMating::MatingAnimal MatingRun::AnimalFromAnswer(const SubjectQuery::SubjectId& asked,
                                                         const SubjectAnswer& answer)
 {
-    VirtualMating::MatingAnimal animal;
-    animal.country = asked.country;
-    animal.identifier = asked.number;
-    animal.pedigree.reserve(answer.entries.size());
-    for (const PedigreeEntry& entry : answer.entries) {
-        AncestorEntry ancestor;
-        ancestor.position = entry.position;
-        ancestor.positionText = entry.positionText;
-        ancestor.country = entry.country;
-        ancestor.identifier = entry.number;
-        ancestor.name = entry.name;
-        ancestor.birthDate = entry.birthDate;
-        ancestor.sexCode = entry.sex;
-        animal.pedigree.push_back(std::move(ancestor));
-    }
-    return animal;
+    return {asked.country, asked.number, answer.entries};
 }
 
 MatingRun::Reason MatingRun::ReasonOf(const SubjectQuery::Reply& reply)
@@ -58,7 +43,7 @@ QString MatingRun::cowName() const
 {
     // The last entry of her own position, as the pedigree grid shows it.
     QString name;
-    for (const AncestorEntry& entry : m_cowAnimal.pedigree) {
+    for (const PedigreeEntry& entry : m_cowAnimal.pedigree) {
         if (entry.position == 1)
             name = entry.name;
     }

@@ -159,30 +159,6 @@ private slots:
             QCOMPARE(run.cowName(), QStringLiteral("NOME C"));
     }
 
-    // What the core reads of an answer: every entry with its position, its
-    // identifier, name and sex code; the asked identifier stands in for an
-    // answer without the animal's own entry.
-    void answerAsTheCoreReadsIt()
-    {
-        const SubjectAnswer answer = SubjectAnswer::Parse(
-            QStringLiteral("PAR;1;IT;000000000007;NOME;20100101;03;LG;100;2<br>"
-                           "PAR;x;IT;000000000008;SENZA POSIZIONE<br>"
-                           "PAR;3;DE;000000000009;PADRE;20000101;03;LG;100<br>EOF<br>"));
-        const VirtualMating::MatingAnimal animal = MatingRun::AnimalFromAnswer(Id("7"), answer);
-        QCOMPARE(animal.country, QStringLiteral("IT"));
-        QCOMPARE(animal.identifier, CannedNumber("7"));
-        QCOMPARE(animal.pedigree.size(), std::size_t(3));
-        const AncestorEntry& own = animal.pedigree[0];
-        QCOMPARE(own.position, 1);
-        QCOMPARE(own.identifier, CannedNumber("7"));
-        QCOMPARE(own.name, QStringLiteral("NOME"));
-        QCOMPARE(own.sexCode, QStringLiteral("2"));
-        QCOMPARE(animal.pedigree[1].position, 0);
-        QCOMPARE(animal.pedigree[1].positionText, QStringLiteral("x"));
-        QCOMPARE(animal.pedigree[2].country, QStringLiteral("DE"));
-        QCOMPARE(animal.pedigree[2].sexCode, QString());
-    }
-
     // "Annulla" stops after the request on its way: its answer is read and
     // kept, no further request goes out.
     void cancelKeepsWhatCame_data()
