@@ -14,9 +14,16 @@
 // One ranking of candidate bulls for a cow, as the mating tab runs it: the
 // cow's pedigree, then each bull's, one subject request after another
 // through an asynchronous channel, so the window repaints and takes input
-// (the "Annulla" key above all) while the answers come. Each bull's calf is
-// evaluated as soon as his answer is read. Nothing here touches a grid, and
-// nothing is kept once the run object goes.
+// (the "Annulla" key above all) while the answers come. Never two requests
+// at once; but once a bull's answer is in, the next request goes out before
+// that answer is read and his calf evaluated, so the client's work overlaps
+// the server's (unless the answer may be a rejected login, which stops the
+// run). Nothing here touches a grid, and nothing is kept once the run
+// object goes.
+//
+// (A request leaves only once the event loop has run again; so the answer
+// just in is read on the loop's next turn, after the next request is on its
+// way.)
 class MatingRun final : public QObject
 {
     Q_OBJECT
@@ -77,9 +84,10 @@ public:
     QString cowName() const;
     const std::vector<Outcome>& bulls() const { return m_bulls; }
 
-    // The entries of one answer as the mating core reads them.
+    // The entries of one answer as the mating core reads them (taken over,
+    // not copied: a full pedigree has a thousand of them).
     static VirtualMating::MatingAnimal AnimalFromAnswer(const SubjectQuery::SubjectId& asked,
-                                                        const SubjectAnswer& answer);
+                                                        SubjectAnswer&& answer);
     // Why a reply gives no pedigree, or Reason::None when it gives one.
     static Reason ReasonOf(const SubjectQuery::Reply& reply);
 
@@ -96,7 +104,12 @@ signals:
 
 private:
     void ask();
-    void answered(const SubjectQuery::Reply& reply);
+    void cowAnswered(const PostReply& post);
+    void bullAnswered(int step, const PostReply& post);
+    // Reads a bull's answer and evaluates his calf; false when the answer
+    // rejected the login.
+    bool readBull(int step, const PostReply& post);
+    void readPending();
     void finish(Ending ending);
 
     ServerQuery::AsyncChannel m_channel;
@@ -107,4 +120,14 @@ private:
     int m_step = 0;
     bool m_running = false;
     bool m_cancelled = false;
+    // The context of this run's requests: they share one connection, and
+    // go with it when the run ends or the run object goes.
+    QObject* m_requests = nullptr;
+    // A bull's answer waiting to be read while the next request goes out.
+    struct PendingRead
+    {
+        int step = 0;
+        PostReply post;
+    };
+    std::optional<PendingRead> m_pending;
 };

@@ -261,24 +261,27 @@ PostReply SoapTransport::post(const QString& url, const QString& action, const Q
 void SoapTransport::postAsync(const QString& url, const QString& action, const QString& envelope,
                               QObject* context, std::function<void(const PostReply&)> done)
 {
-    // One manager per request, as for the synchronous post, owned by the
-    // context so that a request nobody waits for any more goes with it.
-    auto* manager = new QNetworkAccessManager(context);
+    // One manager for all of a context's requests, owned by it: a run of
+    // requests keeps its connection to the server, and a request nobody
+    // waits for any more goes with the context.
+    static const QString managerName = QStringLiteral("SoapTransportManager");
+    auto* manager =
+        context->findChild<QNetworkAccessManager*>(managerName, Qt::FindDirectChildrenOnly);
+    if (!manager) {
+        manager = new QNetworkAccessManager(context);
+        manager->setObjectName(managerName);
+    }
     PostReply refused;
     QNetworkReply* reply = start(*manager, url, action, envelope, &refused);
     if (!reply) {
-        QTimer::singleShot(0, manager, [manager, refused, done = std::move(done)] {
-            manager->deleteLater();
-            done(refused);
-        });
+        QTimer::singleShot(0, manager, [refused, done = std::move(done)] { done(refused); });
         return;
     }
-    QObject::connect(reply, &QNetworkReply::finished, manager,
-                     [manager, reply, done = std::move(done)] {
-                         const PostReply result = Finish(*reply);
-                         // done may start the next request or drop the
-                         // context: the manager goes once this returns.
-                         manager->deleteLater();
-                         done(result);
-                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        const PostReply result = Finish(*reply);
+        // done may start the next request or drop the context: the reply
+        // goes once this returns.
+        reply->deleteLater();
+        done(result);
+    });
 }

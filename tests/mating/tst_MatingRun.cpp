@@ -47,6 +47,9 @@ PostReply Answer(const QString& kind, const QString& pedigree)
         return {O::Answered, QStringLiteral("LG10;LINDKGGR;120<br>EOF<br>")};
     if (kind == QLatin1String("ERRUTE"))
         return {O::Answered, QStringLiteral("ERRUTE<br>EOF<br>")};
+    if (kind == QLatin1String("ERRUTE in names"))
+        return {O::Answered, CannedPedigreeAnswer(pedigree).replace(QStringLiteral("NOME"),
+                                                                    QStringLiteral("ERRUTE"))};
     if (kind == QLatin1String("ERRUTE and pedigree"))
         return {O::Answered, QStringLiteral("ERRUTE<br>") + CannedPedigreeAnswer(pedigree)};
     if (kind == QLatin1String("unreachable"))
@@ -96,6 +99,9 @@ private slots:
             << ok << QStringList{ok, "ERRUTE", ok}
             << QList<Reason>{Reason::None, Reason::RejectedLogin, Reason::NotReached}
             << Ending::RejectedLogin << 3;
+        QTest::newRow("ERRUTE in a name is no rejection")
+            << ok << QStringList{ok, "ERRUTE in names", ok}
+            << QList<Reason>{Reason::None, Reason::None, Reason::None} << Ending::Completed << 4;
         QTest::newRow("ERRUTE beside pedigree entries")
             << ok << QStringList{"ERRUTE and pedigree", ok, ok}
             << QList<Reason>{Reason::RejectedLogin, Reason::NotReached, Reason::NotReached}
@@ -141,7 +147,10 @@ private slots:
         QCOMPARE(canned.log().asked, expected);
         QCOMPARE(canned.log().mostWaiting, 1);
         QCOMPARE(started.size(), requests);
+        // Each answer read once, in the bulls' order.
         QCOMPARE(read.size(), requests - 1);
+        for (int i = 0; i < read.size(); ++i)
+            QCOMPARE(read.at(i).at(0).toInt(), i);
 
         QList<Reason> got;
         for (const MatingRun::Outcome& bull : run.bulls()) {
