@@ -129,7 +129,11 @@ QString ProposedExportName(const QString& cowCountry, const QString& cowNumber, 
 
 QString SaveFailed(const QString& fileName, const QString& reason)
 {
-    return QStringLiteral("Il file non \u00e8 stato salvato:\r%1\r%2").arg(fileName, reason);
+    // Lines end in a carriage return, as in the confirmation of a save.
+    QString text = QStringLiteral("Il file non \u00e8 stato salvato:") + u'\r' + fileName;
+    if (!reason.isEmpty())
+        text += u'\r' + QStringLiteral("Motivo: ") + reason;
+    return text;
 }
 
 } // namespace MatingText

@@ -34,6 +34,8 @@ QString Running();
 // file that could not be written.
 QString ExportTitle();
 QString ProposedExportName(const QString& cowCountry, const QString& cowNumber, const QDate& today);
+// "Il file non è stato salvato:", the file and "Motivo: " with the reason,
+// one a line, as the owned list's export says it.
 QString SaveFailed(const QString& fileName, const QString& reason);
 
 } // namespace MatingText

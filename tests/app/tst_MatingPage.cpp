@@ -477,6 +477,7 @@ private slots:
             QVERIFY2(
                 box.text.startsWith(QStringLiteral("Il file non \u00e8 stato salvato:\r") + path),
                 qPrintable(box.text));
+            QVERIFY2(box.text.contains(QStringLiteral("\rMotivo: ")), qPrintable(box.text));
             QVERIFY(!QFile::exists(path));
             return;
         }
