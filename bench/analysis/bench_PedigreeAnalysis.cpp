@@ -8,6 +8,7 @@
 // virtual mating of two such pedigrees, and a ranking of thirty bulls, close
 // the run.
 
+#include "BenchmarkMain.h"
 #include "FullPedigree.h"
 #include "PedigreeAnalysis.h"
 #include "PedigreeLayout.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <random>
@@ -180,11 +180,5 @@ BENCHMARK(BM_RankThirtyBulls)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

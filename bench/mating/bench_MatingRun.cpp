@@ -21,13 +21,13 @@
 // /tmp/brenvale-herdbook-bench-100k.sqlite (the herd-book benchmark's), and
 // reused by later runs.
 
+#include "BenchmarkMain.h"
 #include "HerdBookGenerator.h"
 #include "HerdBookServer.h"
 #include "HerdBookStore.h"
 #include "MatingRun.h"
 #include "MatingTable.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
@@ -334,11 +334,5 @@ BENCHMARK(BM_RankBehindFiveMs)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
