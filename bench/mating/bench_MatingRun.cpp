@@ -215,11 +215,10 @@ bool RoundTrips(const ServerQuery::AsyncChannel& channel,
     return answered;
 }
 
-// Each iteration ranks the bulls, then sends the bare round trips: the peer,
-// measured beside it under the same load.
-void BM_RankThirtyBulls(benchmark::State& state)
+// Each iteration ranks the bulls, then sends the bare round trips through
+// the same channel: the peer, measured beside it under the same load.
+void RankBesideRoundTrips(benchmark::State& state, const ServerQuery::AsyncChannel& channel)
 {
-    const ServerQuery::AsyncChannel channel = ServerChannel();
     Clock::duration ranking{};
     Clock::duration roundTrips{};
     for (auto _ : state) {
@@ -242,6 +241,11 @@ void BM_RankThirtyBulls(benchmark::State& state)
         state.counters["round_trips_ms"] = Ms(roundTrips) / iterations;
         state.counters["outside_share_pct"] = 100.0 * Ms(ranking - roundTrips) / Ms(ranking);
     }
+}
+
+void BM_RankThirtyBulls(benchmark::State& state)
+{
+    RankBesideRoundTrips(state, ServerChannel());
 }
 
 // The 31 answers, fetched once from the server, handed back from memory
@@ -301,29 +305,7 @@ void BM_RankBehindFiveMs(benchmark::State& state)
         state.SkipWithError("an answer was missing");
         return;
     }
-    const ServerQuery::AsyncChannel remote = MemoryChannel(Answers(), 5);
-    Clock::duration ranking{};
-    Clock::duration roundTrips{};
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        const bool ranked = Rank(remote);
-        ranking += Clock::now() - start;
-        state.PauseTiming();
-        start = Clock::now();
-        RoundTrips(remote);
-        roundTrips += Clock::now() - start;
-        state.ResumeTiming();
-        if (!ranked) {
-            state.SkipWithError("not every bull was computed");
-            break;
-        }
-    }
-    const double iterations = double(state.iterations());
-    if (iterations > 0 && ranking.count() > 0) {
-        state.counters["total_ms"] = Ms(ranking) / iterations;
-        state.counters["round_trips_ms"] = Ms(roundTrips) / iterations;
-        state.counters["outside_share_pct"] = 100.0 * Ms(ranking - roundTrips) / Ms(ranking);
-    }
+    RankBesideRoundTrips(state, MemoryChannel(Answers(), 5));
 }
 
 } // namespace
