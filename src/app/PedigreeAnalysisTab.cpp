@@ -59,8 +59,6 @@ PedigreeAnalysisTab::PedigreeAnalysisTab(QWidget* parent)
     : QWidget(parent), m_ancestors(new AncestorTableModel(this)),
       m_generations(new GenerationTableModel(this))
 {
-    setObjectName(QStringLiteral("SSTab1Page2"));
-
     // A long name ends in "…" rather than widen the page; the tooltip and
     // the screen reader give it whole.
     m_lblAnaSogg = new ElidingLabel(this);

@@ -9,6 +9,8 @@
 #include "Library.h"
 #include "LibraryUi.h"
 #include "LoginFrameStyle.h"
+#include "MatingMenus.h"
+#include "MatingPage.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
 #include "PedigreeAnalysis.h"
@@ -219,7 +221,15 @@ void frmLG1::createControls()
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
     m_analysisTab = new PedigreeAnalysisTab;
-    m_SSTab1->addTab(m_analysisTab, QStringLiteral("Analisi genealogica"));
+    m_analysisTab->setObjectName(QStringLiteral("SSTab1Page%1").arg(AnalysisTab));
+    m_SSTab1->insertTab(AnalysisTab, m_analysisTab, QStringLiteral("Analisi genealogica"));
+    // The ranking's requests do not wait in the transport: the window stays
+    // usable while they go, one after another.
+    m_matingPage = new MatingPage(
+        {m_endpoint, ServerQuery::SoapAsyncPost(SoapTransport::DefaultTimeoutMs)},
+        [this] { return credentials(); }, m_SSTab1);
+    m_matingPage->setObjectName(QStringLiteral("SSTab1Page%1").arg(MatingTab));
+    m_SSTab1->insertTab(MatingTab, m_matingPage, QStringLiteral("Accoppiamento virtuale"));
 
     m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
                             DesignFont("Verdana", 9.75));
@@ -338,6 +348,11 @@ void frmLG1::wireEvents()
     connect(m_analysisTab, &PedigreeAnalysisTab::ancestorChosen, this,
             &frmLG1::showAncestorInPedigree);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
+    m_matingMenus = new MatingMenus(
+        *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
+    m_matingMenus->attachPedigree(m_fgView, m_fg);
+    m_matingMenus->attachOwned(m_fgSogPropView, m_fgSogProp);
+    connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
 }
 
 void frmLG1::describeForScreenReaders()
@@ -376,7 +391,8 @@ void frmLG1::setKeyboardOrder()
     QList<QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
                              m_fg2View,   m_Command3,  m_fgSogPropView};
-    order << m_analysisTab->keyboardOrder();
+    order += m_analysisTab->keyboardOrder();
+    order += m_matingPage->keyboardOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

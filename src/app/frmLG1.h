@@ -15,6 +15,8 @@
 #include <vector>
 
 class ElidingLabel;
+class MatingMenus;
+class MatingPage;
 class PedigreeAnalysisTab;
 class QGroupBox;
 class QLabel;
@@ -44,6 +46,7 @@ public:
     static constexpr int SearchTab = 0;   // "Ricerca per soggetto"
     static constexpr int OwnedTab = 1;    // "Soggetti in proprietà"
     static constexpr int AnalysisTab = 2; // "Analisi genealogica"
+    static constexpr int MatingTab = 3;   // "Accoppiamento virtuale"
 
     // The server every query goes to; tests pass their own loopback server.
     explicit frmLG1(const ServerEndpoint& endpoint = ServerEndpoint::builtIn(),
@@ -54,6 +57,7 @@ public:
     TextGrid& fg2() { return m_fg2; }
     TextGrid& fgSogProp() { return m_fgSogProp; }
     const ServerEndpoint& endpoint() const { return m_endpoint; }
+    MatingPage& matingPage() { return *m_matingPage; }
 
     // Routines of the window. PostSoapRequest's reply carries the result text
     // every handler reads, and how the post ended.
@@ -127,6 +131,8 @@ private:
     ElidingLabel* m_lblSocio = nullptr;
     PedigreeAnalysisTab* m_analysisTab = nullptr;
     RepeatedAncestorMarks m_repeatMarks;
+    MatingPage* m_matingPage = nullptr;
+    MatingMenus* m_matingMenus = nullptr;
 
     struct TabPlacement
     {

@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 #include "ElidingLabel.h"
+#include "MatingPage.h"
 #include "ModalDriver.h"
 #include "PedigreeLayout.h"
 #include "ToolTipProbe.h"
@@ -40,11 +41,15 @@ private:
         Query,      // the control's query goes to the server
         SaveDialog, // the export's save dialog opens
         TabShown,   // the tab clicked becomes the current one
+        Message,    // the mating tab's message line says why nothing happened
+        Cancel,     // the ranking under way stops after its current request
     };
 
     // The window as a member finds it, active: at its login size ("login"),
     // or logged in with one animal of their own and the named tab shown
-    // ("search", "owned", "analysis").
+    // ("search", "owned", "analysis", "mating"); "mating ready" has a cow
+    // and a bull to rank, "mating running" is ranking them, its answers slow
+    // to come.
     static bool OpenInState(WindowUnderTest& w, const QString& state)
     {
         w.window->activateWindow();
@@ -56,10 +61,26 @@ private:
             "UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>"
             "SOG;IT001234567890;F;PR;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>"));
         w.logIn();
+        const bool mating = state.startsWith(QLatin1String("mating"));
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(
-            state == QLatin1String("owned")      ? frmLG1::OwnedTab
+            mating                               ? frmLG1::MatingTab
+            : state == QLatin1String("owned")    ? frmLG1::OwnedTab
             : state == QLatin1String("analysis") ? frmLG1::AnalysisTab
                                                  : frmLG1::SearchTab);
+        if (state == QLatin1String("mating ready") || state == QLatin1String("mating running")) {
+            w.window->matingPage().setCow(QStringLiteral("IT"), QStringLiteral("001234567890"));
+            w.window->matingPage().addBull(QStringLiteral("IT"), QStringLiteral("000000000021"));
+        }
+        if (state == QLatin1String("mating running")) {
+            LoopbackServer::Reply slow;
+            slow.body = LoopbackServer::soapResponse("EOF<br>");
+            slow.delayMs = 1500;
+            w.server().setReply(slow);
+            w.server().setHandler({});
+            w.window->matingPage().cmdCalcola_Click();
+            if (!w.window->matingPage().run().isRunning())
+                return false;
+        }
         return w.control("frame1Login")->isHidden();
     }
 
@@ -158,11 +179,12 @@ private slots:
     // change adds to the window joins this table with a row.
     void everyControlTakesItsClick_data()
     {
-        QTest::addColumn<QString>(
-            "state"); // "login", or the tab shown: "search", "owned", "analysis"
+        QTest::addColumn<QString>("state");   // "login", or the tab shown (see OpenInState)
         QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
         QTest::addColumn<int>("reaction");
-        QTest::addColumn<QString>("detail"); // Query: the script the click asks
+        // Query: the script the click asks; SaveDialog: the dialog's name;
+        // Message: the start of the message.
+        QTest::addColumn<QString>("detail");
 
         const auto row = [](const char* state, const char* control, Reaction reaction,
                             const char* detail = "") {
@@ -181,12 +203,26 @@ private slots:
         row("search", "fg", Reaction::Focus);
         row("search", "fg2", Reaction::Focus);
         row("owned", "tab 0", Reaction::TabShown);
-        row("owned", "Command3", Reaction::SaveDialog);
+        row("owned", "tab 3", Reaction::TabShown);
+        row("owned", "Command3", Reaction::SaveDialog, "dlg");
         row("owned", "fgSogProp", Reaction::Focus);
         row("analysis", "tab 0", Reaction::TabShown);
         row("analysis", "fgAnaGen", Reaction::Focus);
         row("analysis", "fgAnaAntenati", Reaction::Focus);
         row("analysis", "lstAnaAvvisi", Reaction::Focus);
+        row("mating", "tab 1", Reaction::TabShown);
+        row("mating", "txtVacca1", Reaction::Focus);
+        row("mating", "txtVacca2", Reaction::Focus);
+        row("mating", "txtToro1", Reaction::Focus);
+        row("mating", "txtToro2", Reaction::Focus);
+        row("mating", "cmdAggiungiToro", Reaction::Message, "Indicare la matricola del toro.");
+        row("mating", "lstTori", Reaction::Focus);
+        row("mating", "cmdRimuoviToro", Reaction::Message, "Scegliere nell'elenco");
+        row("mating", "cmdCalcola", Reaction::Message, "Indicare sigla e matricola");
+        row("mating", "fgAccoppiamenti", Reaction::Focus);
+        row("mating", "cmdEsportaAccoppiamenti", Reaction::SaveDialog, "dlgAccoppiamenti");
+        row("mating ready", "cmdCalcola", Reaction::Query, "/_lg1024.php");
+        row("mating running", "cmdAnnulla", Reaction::Cancel);
     }
 
     void everyControlTakesItsClick()
@@ -226,9 +262,9 @@ private slots:
         w.server().clearRequests();
 
         bool dialogOpened = false;
-        ModalDriver driver({[&dialogOpened](QWidget* widget) {
+        ModalDriver driver({[&dialogOpened, &detail](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            dialogOpened = dialog && dialog->objectName() == QLatin1String("dlg");
+            dialogOpened = dialog && dialog->objectName() == detail;
             if (dialog)
                 dialog->reject();
             else
@@ -243,12 +279,24 @@ private slots:
             QCOMPARE(driver.handled(), 0);
             break;
         case Reaction::Query: {
+            // The ranking's request goes out once the click has returned.
+            QTRY_VERIFY(!w.server().requests().empty());
             const auto requests = w.server().requests();
             QCOMPARE(requests.size(), std::size_t(1));
             QCOMPARE(QString::fromStdString(requests.front().path), detail);
             QCOMPARE(driver.handled(), 0);
             break;
         }
+        case Reaction::Message: {
+            const QString message = w.control<QLabel>("lblMessaggio")->text();
+            QVERIFY2(message.startsWith(detail), qPrintable(message));
+            QCOMPARE(driver.handled(), 0);
+            break;
+        }
+        case Reaction::Cancel:
+            QVERIFY(w.window->matingPage().run().isCancelling());
+            QCOMPARE(driver.handled(), 0);
+            break;
         case Reaction::SaveDialog:
             QTRY_COMPARE(driver.handled(), 1);
             QVERIFY(dialogOpened);
@@ -599,6 +647,18 @@ private slots:
         row("fg", "Genealogia");
         row("fg2", "Indici del soggetto");
         row("fgSogProp", "Soggetti in propriet\u00e0");
+        row("txtVacca1", "Sigla del paese della vacca");
+        row("txtVacca2", "Matricola della vacca");
+        row("txtToro1", "Sigla del paese del toro candidato");
+        row("txtToro2", "Matricola del toro candidato");
+        row("cmdAggiungiToro", "Aggiungi toro candidato");
+        row("lstTori", "Tori candidati");
+        row("cmdRimuoviToro", "Rimuovi toro candidato");
+        row("cmdCalcola", "Calcola");
+        row("cmdAnnulla", "Annulla");
+        row("fgAccoppiamenti", "Risultati dell'accoppiamento virtuale");
+        row("cmdEsportaAccoppiamenti", "Esporta i risultati in Excel");
+        row("lblVacca", "Vacca (sigla / matricola):");
         row("lblUtente", "Utente:");
         row("Label1", "Sigla / Matricola");
         row("Label4_0", "Brenvale");
@@ -666,6 +726,19 @@ private slots:
             walked << FocusName();
         }
         QCOMPARE(walked, (QStringList{"fgAnaGen", "fgAnaAntenati", "lstAnaAvvisi", "SSTab1"}));
+
+        // The mating tab: the cow, the bull and his list, the run's buttons
+        // ("Annulla" only while a ranking runs), the results and their export.
+        w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::MatingTab);
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"txtVacca1", "txtVacca2", "txtToro1", "txtToro2",
+                                      "cmdAggiungiToro", "lstTori", "cmdRimuoviToro", "cmdCalcola",
+                                      "fgAccoppiamenti", "cmdEsportaAccoppiamenti", "SSTab1"}));
     }
 
     void gridsAtStart()
