@@ -5,8 +5,8 @@
 // subject query that needs no network or screen (the skeleton rebuilt and
 // the answer written into the two grids), and the window's own handler of
 // "!" to the painted grids, against a loopback server. What the window adds
-// for the analysis (the analysis, the marks on the pedigree grid, the tab's
-// figures and tables) is measured on its own, and the handler runs as it is
+// for the analysis (the analysis, the marks on the pedigree grid, the tab)
+// is measured on its own, and the handler runs as it is
 // and as it was before the analysis, so the difference shows in the same
 // run. The analysis should add under 5 % to the handler. The virtual mating
 // of two such pedigrees, and a ranking of thirty bulls, close the run.
@@ -167,8 +167,9 @@ struct ShownGrids
 };
 
 // What the window adds to the query for the analysis, screen aside: the
-// analysis, its marks on the pedigree grid and the tab's figures and tables
-// (the tab not shown, as while the pedigree tab is current).
+// analysis, its marks on the pedigree grid, and the tab emptied and handed
+// the analysis (out of view, as while the pedigree tab is current: it fills
+// its figures and tables when it comes into view).
 void BM_AnalysisForTheWindow(benchmark::State& state)
 {
     const QString& answer = Answer(int(state.range(0)));

@@ -207,13 +207,15 @@ QList<QWidget*> PedigreeAnalysisTab::keyboardOrder() const
 
 void PedigreeAnalysisTab::clear()
 {
+    m_pending.reset();
     for (QLabel* label :
          std::initializer_list<QLabel*>{m_lblAnaSogg, m_lblAnaStato, m_lblAnaF, m_lblAnaCompl,
                                         m_lblAnaProf, m_lblAnaEcg, m_lblAnaColl, m_lblAnaNota})
         label->clear();
     m_generations->clear();
     m_ancestors->clear();
-    m_lstAnaAvvisi->clear();
+    if (m_lstAnaAvvisi->count() > 0)
+        m_lstAnaAvvisi->clear();
 }
 
 void PedigreeAnalysisTab::showNote(const QString& note)
@@ -230,7 +232,24 @@ void PedigreeAnalysisTab::showMissingRow(int ancestor)
 void PedigreeAnalysisTab::showAnalysis(PedigreeAnalysis analysis, const QString& subject)
 {
     clear();
-    m_lblAnaSogg->setText(subject);
+    m_pending = std::move(analysis);
+    m_pendingSubject = subject;
+    if (isVisible())
+        fill();
+}
+
+void PedigreeAnalysisTab::showEvent(QShowEvent* event)
+{
+    if (m_pending)
+        fill();
+    QWidget::showEvent(event);
+}
+
+void PedigreeAnalysisTab::fill()
+{
+    PedigreeAnalysis analysis = std::move(*m_pending);
+    m_pending.reset();
+    m_lblAnaSogg->setText(m_pendingSubject);
     if (analysis.hasPedigree) {
         m_lblAnaF->setText(AnalysisText::Inbreeding(analysis.inbreeding) + QLatin1Char(' ') +
                            AnalysisText::Depth(analysis.deepestGeneration));

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "PedigreeAnalysis.h"
+
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class AncestorTableModel;
 class GenerationTableModel;
 class ElidingLabel;
-class PedigreeAnalysis;
 class QLabel;
 class QListWidget;
 class QTableView;
@@ -30,7 +34,9 @@ public:
     ~PedigreeAnalysisTab() override;
 
     // Shows the analysis of the subject (named as the window names it);
-    // "Nessun dato" when the answer knew no animal.
+    // "Nessun dato" when the answer knew no animal. A tab out of view takes
+    // it in when it comes into view: the query's handler does not wait for
+    // figures nobody sees yet.
     void showAnalysis(PedigreeAnalysis analysis, const QString& subject);
     // Empties every figure, table and line, for a query that starts.
     void clear();
@@ -51,11 +57,16 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void fill();
     void chooseRow(int row);
     void copySelectedRows() const;
 
+    // The analysis to show once the tab is in view.
+    std::optional<PedigreeAnalysis> m_pending;
+    QString m_pendingSubject;
     AncestorTableModel* m_ancestors;
     GenerationTableModel* m_generations;
     ElidingLabel* m_lblAnaSogg;

@@ -175,6 +175,8 @@ private slots:
     {
         WindowUnderTest w;
         LogInAndSearch(w, Repeats());
+        // Filled from the answer the query read, once the member looks.
+        ClickTab(w, frmLG1::AnalysisTab);
 
         QCOMPARE(Text(w, "lblAnaSogg"), QStringLiteral("IT 000000000001 NOME X"));
         QCOMPARE(Text(w, "lblAnaStato"), QString());
@@ -196,6 +198,7 @@ private slots:
                          "|00000000000K|NOME K|2|3, 4|lato paterno|0,00 %|18,75 %|"}));
         QVERIFY(Warnings(w).isEmpty());
 
+        ClickTab(w, frmLG1::SearchTab);
         const TextGrid& fg = w.window->fg();
         QCOMPARE(GridAsFilled(fg), ShownByQueryAlone(Repeats()));
         const QMap<int, QString> notes{
@@ -353,6 +356,8 @@ private slots:
     {
         WindowUnderTest w;
         LogInAndSearch(w, Repeats());
+        // In view, the tab is emptied and filled as the query runs.
+        ClickTab(w, frmLG1::AnalysisTab);
         QVERIFY(!Text(w, "lblAnaF").isEmpty());
 
         // A slow answer: what the tab shows while the window waits for it.
@@ -461,6 +466,7 @@ private slots:
         QVERIFY(boxes.isEmpty());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
+        ClickTab(w, frmLG1::AnalysisTab);
         const QStringList shown = Warnings(w);
         QCOMPARE(shown.size(), lines);
         for (int i = 0; i < warnings.size(); ++i)

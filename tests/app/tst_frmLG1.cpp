@@ -682,6 +682,9 @@ private slots:
         WindowUnderTest w;
         w.logIn();
         w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        // The analysis tab's figures, as a member reaches them.
+        if (name.startsWith(QLatin1String("lblAna")))
+            w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::AnalysisTab);
         QWidget* control = w.window->findChild<QWidget*>(name);
         QVERIFY(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
