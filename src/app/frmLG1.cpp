@@ -2,6 +2,7 @@
 
 #include "AncestorTree.h"
 #include "AppSetup.h"
+#include "Association.h"
 #include "ElidingLabel.h"
 #include "ExportFile.h"
 #include "GridUpdatePause.h"
@@ -12,6 +13,7 @@
 #include "OwnedGridLayout.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
+#include "SubjectNavigation.h"
 #include "SubjectQuery.h"
 #include "TextGridView.h"
 #include "Twips.h"
@@ -30,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 // Resources of a static library are only linked in when asked for by name,
 // and the name must be used outside any namespace.
@@ -42,12 +45,6 @@ namespace {
 
 const char RejectedLoginText[] = "Utente/Password non valido !!!";
 constexpr int CountryCodeLength = 2;
-
-// The association's contact lines.
-const char AssociationName[] = "Brenvale";
-const char StreetLine[] = "Via dei Pascoli, 12";
-const char TownLine[] = "39030 Val Brena (BZ)";
-const char MailLine[] = "info@brenvale.it";
 
 enum FontStyle : unsigned
 {
@@ -116,6 +113,16 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(font);
     button->setAutoDefault(false);
+    return button;
+}
+
+// A small button that shows an arrow instead of a caption.
+QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(false);
     return button;
 }
 
@@ -220,6 +227,12 @@ void frmLG1::createControls()
     m_cmdELB =
         MakeButton(searchPage, "cmdELB", QStringLiteral("!"), DesignFont("Verdana", 12, Bold));
     placeOnTab(m_cmdELB, 6240, 480, 735, 495);
+    // Back and forward, one above the other in the room between "!" and the
+    // ancestor count, together as high as "!".
+    m_cmdIndietro = MakeArrowButton(searchPage, "cmdIndietro", Qt::LeftArrow);
+    placeOnTab(m_cmdIndietro, 6990, 480, 315, 240);
+    m_cmdAvanti = MakeArrowButton(searchPage, "cmdAvanti", Qt::RightArrow);
+    placeOnTab(m_cmdAvanti, 6990, 735, 315, 240);
 
     const QFont idFont = DesignFont("Verdana", 14.25, Bold);
     const QColor idBack(255, 255, 192);
@@ -258,16 +271,16 @@ void frmLG1::createControls()
     m_Label1->setBuddy(m_txtMatri1);
 
     // --- contact lines and member label ------------------------------------
-    m_Label4[2] =
-        MakeLabel(this, "Label4_2", QString::fromUtf8(MailLine), DesignFont("Verdana", 9.75, Bold));
+    m_Label4[2] = MakeLabel(this, "Label4_2", QString::fromUtf8(Association::MailLine),
+                            DesignFont("Verdana", 9.75, Bold));
     Place(m_Label4[2], 1800, 1080, 2775, 375);
-    m_Label4[1] = MakeLabel(this, "Label4_1", QString::fromUtf8(TownLine),
+    m_Label4[1] = MakeLabel(this, "Label4_1", QString::fromUtf8(Association::TownLine),
                             DesignFont("Verdana", 9.75, Bold | Underline));
     Place(m_Label4[1], 1800, 765, 2775, 375);
-    m_Label5 =
-        MakeLabel(this, "Label5", QString::fromUtf8(StreetLine), DesignFont("Verdana", 9.75, Bold));
+    m_Label5 = MakeLabel(this, "Label5", QString::fromUtf8(Association::StreetLine),
+                         DesignFont("Verdana", 9.75, Bold));
     Place(m_Label5, 1800, 435, 2775, 375);
-    m_Label4[0] = MakeLabel(this, "Label4_0", QString::fromUtf8(AssociationName),
+    m_Label4[0] = MakeLabel(this, "Label4_0", QString::fromUtf8(Association::Name),
                             DesignFont("Verdana", 12, Bold));
     Place(m_Label4[0], 1800, 120, 2775, 375);
     m_Label3 = MakeLabel(this, "Label3", QStringLiteral("Utente:"),
@@ -323,6 +336,17 @@ void frmLG1::wireEvents()
     });
     connect(m_cmdElbSoggInProp, &QPushButton::clicked, this, &frmLG1::cmdElbSoggInProp_Click);
     connect(m_cmdELB, &QPushButton::clicked, this, &frmLG1::cmdELB_Click);
+    // Enter finishes what a box is for: the user code leads to the
+    // password, the password and the identifier press their buttons (the
+    // number field's key filter still keeps the key out of the text).
+    connect(m_txtUser, &QLineEdit::returnPressed, this,
+            [this] { m_txtPass->setFocus(Qt::TabFocusReason); });
+    connect(m_txtPass, &QLineEdit::returnPressed, m_cmdElbSoggInProp, &QPushButton::click);
+    connect(m_txtMatri1, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
+    connect(m_txtMatri2, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
+    m_navigation = new SubjectNavigation(*this, *m_cmdIndietro, *m_cmdAvanti);
+    connect(m_navigation, &SubjectNavigation::backRequested, this, &frmLG1::cmdIndietro_Click);
+    connect(m_navigation, &SubjectNavigation::forwardRequested, this, &frmLG1::cmdAvanti_Click);
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
@@ -347,6 +371,12 @@ void frmLG1::describeForScreenReaders()
     m_cmdELB->setAccessibleName(QStringLiteral("Cerca soggetto"));
     m_cmdELB->setAccessibleDescription(
         QStringLiteral("Mostra la genealogia del soggetto indicato"));
+    m_cmdIndietro->setAccessibleName(QStringLiteral("Indietro"));
+    m_cmdIndietro->setAccessibleDescription(
+        QStringLiteral("Torna al soggetto mostrato prima (Alt+Freccia sinistra)"));
+    m_cmdAvanti->setAccessibleName(QStringLiteral("Avanti"));
+    m_cmdAvanti->setAccessibleDescription(
+        QStringLiteral("Va al soggetto mostrato dopo (Alt+Freccia destra)"));
     m_txtMatri1->setAccessibleName(QStringLiteral("Sigla del paese"));
     m_txtMatri2->setAccessibleName(QStringLiteral("Matricola"));
     m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
@@ -361,9 +391,10 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
-                              m_fg2View,   m_Command3,  m_fgSogPropView};
+    const QWidget* order[] = {m_txtUser,      m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                              m_txtMatri1,    m_txtMatri2, m_cmdELB,           m_cmdIndietro,
+                              m_cmdAvanti,    m_fgView,    m_fg2View,          m_Command3,
+                              m_fgSogPropView};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
@@ -461,6 +492,30 @@ void frmLG1::cmdELB_Click()
     // exactly as the skeleton holds it, so the skeleton is not built first.
     m_lblLG1->setText(SubjectQuery::Run(subject, credentials(), channel(), m_fg, m_fg2,
                                         [this] { showRejectedLogin(); }));
+    m_history.visit(subject);
+    m_navigation->setOpen(m_history.canGoBack(), m_history.canGoForward());
+}
+
+void frmLG1::cmdIndietro_Click()
+{
+    showHistoryStep(m_history.back());
+}
+
+void frmLG1::cmdAvanti_Click()
+{
+    showHistoryStep(m_history.forward());
+}
+
+void frmLG1::showHistoryStep(const std::optional<SubjectQuery::SubjectId>& step)
+{
+    if (!step)
+        return;
+    // As choosing an ancestor does: the boxes, then a fresh query, which
+    // finds its subject the current step.
+    setCountryCode(step->country);
+    m_txtMatri2->setText(step->number);
+    cmdELB_Click();
+    m_SSTab1->setCurrentIndex(SearchTab);
 }
 
 void frmLG1::fg_CellChosen()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OwnedQuery.h"
+#include "SubjectAnswer.h"
+#include "SubjectHistory.h"
 #include "TextGrid.h"
 #include "server/PostReply.h"
 #include "server/ServerEndpoint.h"
@@ -18,6 +20,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
+class SubjectNavigation;
 class TextGridView;
 
 // The program's one window: the login frame, the association's emblem and
@@ -64,6 +68,10 @@ public slots:
     void cmdElbSoggInProp_Click();
     void fgSogProp_CellChosen();
     void Command3_Click();
+    // A step back or forward between the subjects shown: the step's
+    // identifier goes into the two boxes and its query runs again.
+    void cmdIndietro_Click();
+    void cmdAvanti_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +95,7 @@ private:
     ServerQuery::Channel channel();
     ServerQuery::Credentials credentials() const;
     void setCountryCode(const QString& code);
+    void showHistoryStep(const std::optional<SubjectQuery::SubjectId>& step);
 
     ServerEndpoint m_endpoint;
     TextGrid m_fg;
@@ -104,6 +113,8 @@ private:
     QWidget* m_tabStack = nullptr; // holds the tab pages
     QPushButton* m_Command3 = nullptr;
     QPushButton* m_cmdELB = nullptr;
+    QToolButton* m_cmdIndietro = nullptr;
+    QToolButton* m_cmdAvanti = nullptr;
     QLineEdit* m_txtMatri1 = nullptr;
     QLineEdit* m_txtMatri2 = nullptr;
     TextGridView* m_fgSogPropView = nullptr;
@@ -116,6 +127,9 @@ private:
     QLabel* m_Label5 = nullptr;
     QLabel* m_Label3 = nullptr;
     ElidingLabel* m_lblSocio = nullptr;
+
+    SubjectHistory m_history;
+    SubjectNavigation* m_navigation = nullptr;
 
     struct TabPlacement
     {

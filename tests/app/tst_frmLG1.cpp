@@ -43,7 +43,9 @@ private:
     };
 
     // The window as a member finds it, active: at its login size ("login"),
-    // or logged in with one animal of their own and the named tab shown.
+    // or logged in with one animal of their own and the named tab shown;
+    // "steps": on the search tab after three subjects and a step back, so
+    // that both ways between them are open.
     static bool OpenInState(WindowUnderTest& w, const QString& state)
     {
         w.window->activateWindow();
@@ -57,6 +59,14 @@ private:
         w.logIn();
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(
             state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab);
+        if (state == QLatin1String("steps")) {
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
+            QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
+            if (!w.control("cmdIndietro")->isEnabled() || !w.control("cmdAvanti")->isEnabled())
+                return false;
+        }
         return w.control("frame1Login")->isHidden();
     }
 
@@ -155,7 +165,7 @@ private slots:
     // change adds to the window joins this table with a row.
     void everyControlTakesItsClick_data()
     {
-        QTest::addColumn<QString>("state");   // "login", or the tab shown: "search", "owned"
+        QTest::addColumn<QString>("state"); // "login", "steps", or the tab shown: "search", "owned"
         QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
         QTest::addColumn<int>("reaction");
         QTest::addColumn<QString>("detail"); // Query: the script the click asks
@@ -175,6 +185,8 @@ private slots:
         row("search", "cmdELB", Reaction::Query, "/_lg1024.php");
         row("search", "fg", Reaction::Focus);
         row("search", "fg2", Reaction::Focus);
+        row("steps", "cmdIndietro", Reaction::Query, "/_lg1024.php");
+        row("steps", "cmdAvanti", Reaction::Query, "/_lg1024.php");
         row("owned", "tab 0", Reaction::TabShown);
         row("owned", "Command3", Reaction::SaveDialog);
         row("owned", "fgSogProp", Reaction::Focus);
@@ -262,6 +274,7 @@ private slots:
         QTest::newRow("login") << "login";
         QTest::newRow("search") << "search";
         QTest::newRow("owned") << "owned";
+        QTest::newRow("steps") << "steps";
     }
 
     void labelsLieBeneathControls()
@@ -572,6 +585,8 @@ private slots:
         row("Picture1", "Stemma dell'associazione Brenvale");
         row("Command3", "Esporta in Excel");
         row("cmdELB", "Cerca soggetto");
+        row("cmdIndietro", "Indietro");
+        row("cmdAvanti", "Avanti");
         row("txtMatri1", "Sigla del paese");
         row("txtMatri2", "Matricola");
         row("fg", "Genealogia");
@@ -627,6 +642,84 @@ private slots:
             walked << FocusName();
         }
         QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2", "SSTab1"}));
+
+        // With ways back and forward open, their buttons follow "!".
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
+        QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "cmdIndietro",
+                                      "cmdAvanti", "fg", "fg2", "SSTab1"}));
+    }
+
+    // Enter in a box does what finishing it means: the user code leads to
+    // the password, the password logs in, either identifier box runs "!".
+    // The keys are typed into the box a click in the window gave the focus.
+    void enterFinishesEachBox_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<QString>("script"); // the query sent; empty: none
+
+        QTest::newRow("user code") << "login"
+                                   << "txtUser" << int(Qt::Key_Return) << "txtPass"
+                                   << "";
+        QTest::newRow("password") << "login"
+                                  << "txtPass" << int(Qt::Key_Return) << "txtPass"
+                                  << "/_lg1024p.php";
+        QTest::newRow("password, keypad Enter") << "login"
+                                                << "txtPass" << int(Qt::Key_Enter) << "txtPass"
+                                                << "/_lg1024p.php";
+        QTest::newRow("country code") << "search"
+                                      << "txtMatri1" << int(Qt::Key_Return) << "txtMatri1"
+                                      << "/_lg1024.php";
+        QTest::newRow("number") << "search"
+                                << "txtMatri2" << int(Qt::Key_Return) << "txtMatri2"
+                                << "/_lg1024.php";
+        QTest::newRow("number, keypad Enter") << "search"
+                                              << "txtMatri2" << int(Qt::Key_Enter) << "txtMatri2"
+                                              << "/_lg1024.php";
+    }
+
+    void enterFinishesEachBox()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(QString, focusAfter);
+        QFETCH(QString, script);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        QLineEdit* edit = w.box(qPrintable(box));
+        QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          edit->mapTo(w.window.get(), edit->rect().center()));
+        QCOMPARE(FocusName(), box);
+        QTest::keyClicks(edit, box == QLatin1String("txtMatri1") ? "" : "12");
+        const QString before = edit->text();
+        w.server().clearRequests();
+        ModalDriver driver;
+        QTest::keyClick(edit, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+        QCOMPARE(edit->text(), before);
+        const auto requests = w.server().requests();
+        QCOMPARE(requests.size(), std::size_t(script.isEmpty() ? 0 : 1));
+        if (!script.isEmpty())
+            QCOMPARE(QString::fromStdString(requests.front().path), script);
+        if (state == QLatin1String("login") && !script.isEmpty())
+            QVERIFY(w.control("frame1Login")->isHidden());
+        else
+            QCOMPARE(FocusName(), focusAfter);
+        QVERIFY(!driver.timedOut());
     }
 
     void gridsAtStart()

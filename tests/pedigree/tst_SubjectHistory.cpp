@@ -34,14 +34,14 @@ private slots:
         QTest::addColumn<bool>("canForward");
         QTest::addColumn<int>("size");
 
-        QTest::newRow("nothing yet") << QStringList{} << QStringList{} << "-" << false << false
-                                     << 0;
-        QTest::newRow("nothing to go to") << QStringList{"<", ">"} << QStringList{"-", "-"} << "-"
-                                          << false << false << 0;
-        QTest::newRow("one subject") << QStringList{"1"} << QStringList{} << "IT/1" << false
-                                     << false << 1;
-        QTest::newRow("two subjects") << QStringList{"1", "2"} << QStringList{} << "IT/2" << true
-                                      << false << 2;
+        QTest::newRow("nothing yet")
+            << QStringList{} << QStringList{} << "-" << false << false << 0;
+        QTest::newRow("nothing to go to")
+            << QStringList{"<", ">"} << QStringList{"-", "-"} << "-" << false << false << 0;
+        QTest::newRow("one subject")
+            << QStringList{"1"} << QStringList{} << "IT/1" << false << false << 1;
+        QTest::newRow("two subjects")
+            << QStringList{"1", "2"} << QStringList{} << "IT/2" << true << false << 2;
         QTest::newRow("back") << QStringList{"1", "2", "<"} << QStringList{"IT/1"} << "IT/1"
                               << false << true << 2;
         QTest::newRow("back and forward")
@@ -50,8 +50,8 @@ private slots:
         QTest::newRow("no step before the first")
             << QStringList{"1", "2", "<", "<"} << QStringList{"IT/1", "-"} << "IT/1" << false
             << true << 2;
-        QTest::newRow("no step after the last") << QStringList{"1", "2", ">"} << QStringList{"-"}
-                                                << "IT/2" << true << false << 2;
+        QTest::newRow("no step after the last")
+            << QStringList{"1", "2", ">"} << QStringList{"-"} << "IT/2" << true << false << 2;
         QTest::newRow("a new subject after going back drops the steps ahead")
             << QStringList{"1", "2", "3", "<", "<", "4", ">", "<"}
             << QStringList{"IT/2", "IT/1", "-", "IT/1"} << "IT/1" << false << true << 2;
