@@ -11,6 +11,8 @@
 #include "LoginFrameStyle.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
+#include "OwnedListFilter.h"
+#include "OwnedListText.h"
 #include "PedigreeLayout.h"
 #include "PointerShape.h"
 #include "SubjectNavigation.h"
@@ -257,6 +259,14 @@ void frmLG1::createControls()
     m_fg2View->setObjectName(QStringLiteral("fg2"));
     placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
 
+    // The filter and its count, in the room the data date leaves before
+    // "Export in excel...".
+    m_txtFiltra = MakeTextBox(ownedPage, "txtFiltra", DesignFont("Verdana", 9.75), 32767);
+    m_txtFiltra->setPlaceholderText(QStringLiteral("Filtra"));
+    placeOnTab(m_txtFiltra, 5640, 480, 3300, 330);
+    m_lblFiltrati = MakeLabel(ownedPage, "lblFiltrati", QString(), DesignFont("Verdana", 9.75));
+    placeOnTab(m_lblFiltrati, 9060, 525, 3300, 255);
+
     m_lblDtAgg =
         MakeLabel(ownedPage, "lblDtAgg", QStringLiteral("-"), DesignFont("Verdana", 12, Bold));
     SetColor(m_lblDtAgg, QPalette::WindowText, QColor(255, 0, 0));
@@ -344,6 +354,7 @@ void frmLG1::wireEvents()
     connect(m_txtPass, &QLineEdit::returnPressed, m_cmdElbSoggInProp, &QPushButton::click);
     connect(m_txtMatri1, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
     connect(m_txtMatri2, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
+    m_ownedList = new OwnedListFilter(m_fgSogProp, *m_fgSogPropView, *m_txtFiltra, *m_lblFiltrati);
     m_navigation = new SubjectNavigation(*this, *m_cmdIndietro, *m_cmdAvanti);
     connect(m_navigation, &SubjectNavigation::backRequested, this, &frmLG1::cmdIndietro_Click);
     connect(m_navigation, &SubjectNavigation::forwardRequested, this, &frmLG1::cmdAvanti_Click);
@@ -382,6 +393,12 @@ void frmLG1::describeForScreenReaders()
     m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
     m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
     m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
+    m_fgSogPropView->setAccessibleDescription(
+        QStringLiteral("Un clic sul titolo di una colonna ordina l'elenco"));
+    m_txtFiltra->setAccessibleName(QStringLiteral("Filtra"));
+    m_txtFiltra->setAccessibleDescription(
+        QStringLiteral("Mostra solo i soggetti che contengono il testo in una colonna"));
+    m_lblFiltrati->setAccessibleDescription(QStringLiteral("Soggetti mostrati nell'elenco"));
     m_lblSocio->setAccessibleDescription(QStringLiteral("Dati del socio"));
     m_lblDtAgg->setAccessibleDescription(QStringLiteral("Data dell'ultimo aggiornamento dei dati"));
     m_lblLG1->setAccessibleDescription(QStringLiteral("Numero di antenati in genealogia"));
@@ -391,10 +408,10 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,      m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1,    m_txtMatri2, m_cmdELB,           m_cmdIndietro,
-                              m_cmdAvanti,    m_fgView,    m_fg2View,          m_Command3,
-                              m_fgSogPropView};
+    const QWidget* order[] = {m_txtUser,   m_txtPass,      m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                              m_txtMatri1, m_txtMatri2,    m_cmdELB,           m_cmdIndietro,
+                              m_cmdAvanti, m_fgView,       m_fg2View,          m_txtFiltra,
+                              m_Command3,  m_fgSogPropView};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
@@ -579,9 +596,19 @@ void frmLG1::Command3_Click()
     const QString fileName = dlg.selectedFiles().constFirst();
     if (fileName.isEmpty())
         return;
-    // A failed save shows nothing; the grid's writer leaves no partial file.
-    if (m_fgSogProp.saveToFile(fileName, 6, 1))
-        Library::ShowWarning(ExportFile::ConfirmationText(fileName));
+    // The rows as the member sees them: in their order, without those the
+    // filter hides. The writer leaves no partial file; a failed save says
+    // so, since a silent one would pass for a saved file.
+    QString reason;
+    if (!m_fgSogProp.saveRowsToFile(fileName, m_ownedList->shownGridRows(), &reason)) {
+        Library::ShowSaveFailure(fileName, reason);
+        return;
+    }
+    QString confirmation = ExportFile::ConfirmationText(fileName);
+    if (m_ownedList->isFiltered())
+        confirmation += u'\r' + OwnedListText::ExportedLine(m_ownedList->shownCount(),
+                                                            m_ownedList->totalCount());
+    Library::ShowWarning(confirmation);
 }
 
 // --- answers of the owned-subjects query -------------------------------------

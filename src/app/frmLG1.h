@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class OwnedListFilter;
 class SubjectNavigation;
 class TextGridView;
 
@@ -112,6 +113,8 @@ private:
     QTabWidget* m_SSTab1 = nullptr;
     QWidget* m_tabStack = nullptr; // holds the tab pages
     QPushButton* m_Command3 = nullptr;
+    QLineEdit* m_txtFiltra = nullptr;
+    QLabel* m_lblFiltrati = nullptr;
     QPushButton* m_cmdELB = nullptr;
     QToolButton* m_cmdIndietro = nullptr;
     QToolButton* m_cmdAvanti = nullptr;
@@ -130,6 +133,7 @@ private:
 
     SubjectHistory m_history;
     SubjectNavigation* m_navigation = nullptr;
+    OwnedListFilter* m_ownedList = nullptr;
 
     struct TabPlacement
     {

@@ -6,6 +6,7 @@
 #include "TextGridModel.h"
 #include "Twips.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,9 +58,12 @@ void TextGridView::setGrid(TextGrid* grid)
     if (m_grid) {
         disconnect(m_grid, nullptr, this, nullptr);
         disconnect(m_model, nullptr, this, nullptr);
+        if (m_proxy)
+            disconnect(m_proxy, nullptr, this, nullptr);
     }
     m_grid = grid;
     m_model = grid ? grid->gridModel() : nullptr;
+    m_proxy = nullptr;
     setModel(m_model);
     if (!grid)
         return;
@@ -76,6 +80,28 @@ TextGrid* TextGridView::grid() const
     return m_grid;
 }
 
+void TextGridView::setRowProxy(QAbstractProxyModel* proxy)
+{
+    if (!m_grid || proxy == m_proxy)
+        return;
+    if (proxy && proxy->sourceModel() != m_model)
+        return;
+    QAbstractItemModel* shown = proxy ? static_cast<QAbstractItemModel*>(proxy) : m_model;
+    disconnect(model(), &QAbstractItemModel::modelReset, this, &TextGridView::refresh);
+    m_proxy = proxy;
+    setModel(shown);
+    connect(shown, &QAbstractItemModel::modelReset, this, &TextGridView::refresh);
+    refresh();
+}
+
+QModelIndex TextGridView::indexOfCell(int row, int column) const
+{
+    if (!m_model)
+        return {};
+    const QModelIndex cell = m_model->indexOfCell(row, column);
+    return m_proxy ? m_proxy->mapFromSource(cell) : cell;
+}
+
 int TextGridView::pixelsForTwips(int twips) const
 {
     return Twips::ToPixelsX(twips, *this);
@@ -83,7 +109,9 @@ int TextGridView::pixelsForTwips(int twips) const
 
 int TextGridView::gridRowOf(const QModelIndex& index) const
 {
-    return m_grid ? m_model->gridRow(index) : -1;
+    if (!m_grid)
+        return -1;
+    return m_model->gridRow(m_proxy ? m_proxy->mapToSource(index) : index);
 }
 
 // --- following the grid --------------------------------------------------------
@@ -108,7 +136,7 @@ void TextGridView::applyExpansion()
     bool anyNode = false;
     for (int r = m_grid->fixedRows(); r < rows; ++r) {
         const TextGridRow* row = m_model->row(r);
-        const QModelIndex index = m_model->indexOfCell(r, 0);
+        const QModelIndex index = indexOfCell(r, 0);
         if (!index.isValid())
             continue;
         anyNode = anyNode || row->node;
@@ -125,7 +153,7 @@ void TextGridView::applyCurrent()
     if (!m_grid || m_syncing)
         return;
     const int row = m_grid->currentRow();
-    const QModelIndex index = m_model->indexOfCell(row, m_grid->currentColumn());
+    const QModelIndex index = indexOfCell(row, m_grid->currentColumn());
     // A row inside a folded node stays folded: making it current in the view
     // would open its parents.
     if (!index.isValid() || index == currentIndex() || !m_grid->isRowShown(row))

@@ -189,6 +189,7 @@ private slots:
         row("steps", "cmdAvanti", Reaction::Query, "/_lg1024.php");
         row("owned", "tab 0", Reaction::TabShown);
         row("owned", "Command3", Reaction::SaveDialog);
+        row("owned", "txtFiltra", Reaction::Focus);
         row("owned", "fgSogProp", Reaction::Focus);
     }
 
@@ -599,6 +600,8 @@ private slots:
         row("lblDtAgg", "Dati aggiornati al:31-05-2016");
         row("lblSocio", "Az. Agricola Esempio");
         row("lblLG1", "Soggetti in genealogia: 0");
+        row("lblFiltrati", "0 di 0 soggetti");
+        row("txtFiltra", "Filtra");
     }
 
     void screenReaderNames()
@@ -615,7 +618,7 @@ private slots:
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), spoken);
         if (name == QLatin1String("lblDtAgg") || name == QLatin1String("lblSocio") ||
-            name == QLatin1String("lblLG1")) {
+            name == QLatin1String("lblLG1") || name == QLatin1String("lblFiltrati")) {
             QVERIFY(control->accessibleName().isEmpty());
             QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
         }
