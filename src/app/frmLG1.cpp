@@ -14,6 +14,8 @@
 #include "OwnedListFilter.h"
 #include "OwnedListText.h"
 #include "PedigreeLayout.h"
+#include "PedigreeOutput.h"
+#include "PedigreeSheet.h"
 #include "PointerShape.h"
 #include "SubjectNavigation.h"
 #include "SubjectQuery.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -235,6 +238,17 @@ void frmLG1::createControls()
     placeOnTab(m_cmdIndietro, 6990, 480, 315, 240);
     m_cmdAvanti = MakeArrowButton(searchPage, "cmdAvanti", Qt::RightArrow);
     placeOnTab(m_cmdAvanti, 6990, 735, 315, 240);
+    // Printing, where "Export in excel..." stands on the other tab.
+    m_cmdStampa = MakeButton(searchPage, "cmdStampa", QStringLiteral("Stampa..."),
+                             DesignFont("Verdana", 9.75));
+    placeOnTab(m_cmdStampa, 12480, 480, 1935, 255);
+    m_cmdEsportaPDF = MakeButton(searchPage, "cmdEsportaPDF", QStringLiteral("Esporta PDF..."),
+                                 DesignFont("Verdana", 9.75));
+    placeOnTab(m_cmdEsportaPDF, 12480, 780, 1935, 255);
+    m_cmdStampa->setToolTip(QStringLiteral("Stampa la genealogia (Ctrl+P)"));
+    m_cmdEsportaPDF->setToolTip(QStringLiteral("Salva la genealogia in un file PDF"));
+    m_cmdStampa->setEnabled(false);
+    m_cmdEsportaPDF->setEnabled(false);
 
     const QFont idFont = DesignFont("Verdana", 14.25, Bold);
     const QColor idBack(255, 255, 192);
@@ -355,6 +369,14 @@ void frmLG1::wireEvents()
     connect(m_txtMatri1, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
     connect(m_txtMatri2, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
     m_ownedList = new OwnedListFilter(m_fgSogProp, *m_fgSogPropView, *m_txtFiltra, *m_lblFiltrati);
+    connect(m_cmdStampa, &QPushButton::clicked, this, &frmLG1::cmdStampa_Click);
+    connect(m_cmdEsportaPDF, &QPushButton::clicked, this, &frmLG1::cmdEsportaPDF_Click);
+    // Ctrl+P prints the pedigree while it is in view.
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (m_SSTab1->currentIndex() == SearchTab && m_cmdStampa->isEnabled())
+            cmdStampa_Click();
+    });
     m_navigation = new SubjectNavigation(*this, *m_cmdIndietro, *m_cmdAvanti);
     connect(m_navigation, &SubjectNavigation::backRequested, this, &frmLG1::cmdIndietro_Click);
     connect(m_navigation, &SubjectNavigation::forwardRequested, this, &frmLG1::cmdAvanti_Click);
@@ -388,6 +410,11 @@ void frmLG1::describeForScreenReaders()
     m_cmdAvanti->setAccessibleName(QStringLiteral("Avanti"));
     m_cmdAvanti->setAccessibleDescription(
         QStringLiteral("Va al soggetto mostrato dopo (Alt+Freccia destra)"));
+    m_cmdStampa->setAccessibleName(QStringLiteral("Stampa"));
+    m_cmdStampa->setAccessibleDescription(QStringLiteral("Stampa la genealogia mostrata (Ctrl+P)"));
+    m_cmdEsportaPDF->setAccessibleName(QStringLiteral("Esporta PDF"));
+    m_cmdEsportaPDF->setAccessibleDescription(
+        QStringLiteral("Salva la genealogia mostrata in un file PDF"));
     m_txtMatri1->setAccessibleName(QStringLiteral("Sigla del paese"));
     m_txtMatri2->setAccessibleName(QStringLiteral("Matricola"));
     m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
@@ -408,10 +435,10 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,      m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1, m_txtMatri2,    m_cmdELB,           m_cmdIndietro,
-                              m_cmdAvanti, m_fgView,       m_fg2View,          m_txtFiltra,
-                              m_Command3,  m_fgSogPropView};
+    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
+                              m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
+                              m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
@@ -507,10 +534,29 @@ void frmLG1::cmdELB_Click()
     const SubjectQuery::SubjectId subject{m_txtMatri1->text(), m_txtMatri2->text()};
     // The query lays out the pedigree rows of the answer itself, the tree
     // exactly as the skeleton holds it, so the skeleton is not built first.
-    m_lblLG1->setText(SubjectQuery::Run(subject, credentials(), channel(), m_fg, m_fg2,
-                                        [this] { showRejectedLogin(); }));
+    m_lblLG1->setText(SubjectQuery::Run(
+        subject, credentials(), channel(), m_fg, m_fg2, [this] { showRejectedLogin(); },
+        &m_shownAnswer));
     m_history.visit(subject);
     m_navigation->setOpen(m_history.canGoBack(), m_history.canGoForward());
+    const bool shown = m_fg.rowCount() > m_fg.fixedRows();
+    m_cmdStampa->setEnabled(shown);
+    m_cmdEsportaPDF->setEnabled(shown);
+}
+
+PedigreeSheet frmLG1::pedigreeSheet() const
+{
+    return PedigreeSheet::FromGrids(m_fg, m_fg2, &m_shownAnswer, QDate::currentDate());
+}
+
+void frmLG1::cmdStampa_Click()
+{
+    PedigreeOutput::Print(this, pedigreeSheet());
+}
+
+void frmLG1::cmdEsportaPDF_Click()
+{
+    PedigreeOutput::ExportPdf(this, pedigreeSheet());
 }
 
 void frmLG1::cmdIndietro_Click()

@@ -22,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class OwnedListFilter;
+struct PedigreeSheet;
 class SubjectNavigation;
 class TextGridView;
 
@@ -73,6 +74,9 @@ public slots:
     // identifier goes into the two boxes and its query runs again.
     void cmdIndietro_Click();
     void cmdAvanti_Click();
+    // The pedigree shown, on paper or as a PDF file.
+    void cmdStampa_Click();
+    void cmdEsportaPDF_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +101,7 @@ private:
     ServerQuery::Credentials credentials() const;
     void setCountryCode(const QString& code);
     void showHistoryStep(const std::optional<SubjectQuery::SubjectId>& step);
+    PedigreeSheet pedigreeSheet() const;
 
     ServerEndpoint m_endpoint;
     TextGrid m_fg;
@@ -118,6 +123,8 @@ private:
     QPushButton* m_cmdELB = nullptr;
     QToolButton* m_cmdIndietro = nullptr;
     QToolButton* m_cmdAvanti = nullptr;
+    QPushButton* m_cmdStampa = nullptr;
+    QPushButton* m_cmdEsportaPDF = nullptr;
     QLineEdit* m_txtMatri1 = nullptr;
     QLineEdit* m_txtMatri2 = nullptr;
     TextGridView* m_fgSogPropView = nullptr;
@@ -132,6 +139,9 @@ private:
     ElidingLabel* m_lblSocio = nullptr;
 
     SubjectHistory m_history;
+    // The answer the pedigree grid and index panel show, for the printout's
+    // analysis.
+    SubjectAnswer m_shownAnswer;
     SubjectNavigation* m_navigation = nullptr;
     OwnedListFilter* m_ownedList = nullptr;
 

@@ -97,26 +97,6 @@ bool ReadDate(QStringView text, double* value)
     return true;
 }
 
-void Pack(SortKey& key);
-
-SortKey KeyOf(const QString& text, int gridRow)
-{
-    SortKey key;
-    key.gridRow = gridRow;
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
-        key.kind = SortKey::Empty;
-    } else if (ReadDate(text, &key.value)) {
-        key.kind = SortKey::Date;
-    } else if (ReadNumber(text, &key.value)) {
-        key.kind = SortKey::Number;
-    } else {
-        key.kind = SortKey::Text;
-        key.text = &text;
-        Pack(key);
-    }
-    return key;
-}
-
 // Texts regardless of case. Most are ASCII (identifiers, codes): those are
 // compared a character at a time without folding copies of them.
 int CompareTexts(QStringView a, QStringView b)
@@ -155,6 +135,24 @@ void Pack(SortKey& key)
     key.head = words[0];
     key.tail = words[1];
     key.packed = true;
+}
+
+SortKey KeyOf(const QString& text, int gridRow)
+{
+    SortKey key;
+    key.gridRow = gridRow;
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+        key.kind = SortKey::Empty;
+    } else if (ReadDate(text, &key.value)) {
+        key.kind = SortKey::Date;
+    } else if (ReadNumber(text, &key.value)) {
+        key.kind = SortKey::Number;
+    } else {
+        key.kind = SortKey::Text;
+        key.text = &text;
+        Pack(key);
+    }
+    return key;
 }
 
 int CompareTextKeys(const SortKey& a, const SortKey& b)

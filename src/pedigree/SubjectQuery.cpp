@@ -107,18 +107,21 @@ Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credential
 
 QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel, TextGrid& fg, TextGrid& fg2,
-            const std::function<void()>& onRejectedLogin)
+            const std::function<void()>& onRejectedLogin, SubjectAnswer* shown)
 {
     GridUpdatePause pauseFg(fg);
     GridUpdatePause pauseFg2(fg2);
     fg2.setText(0, 0, QString());
     fg2.setText(0, 1, QString());
-    const Reply reply = Fetch(subject, credentials, channel);
+    Reply reply = Fetch(subject, credentials, channel);
     if (onRejectedLogin) {
         for (int i = 0; i < reply.answer.rejectedLogins; ++i)
             onRejectedLogin();
     }
-    return Show(reply.answer, subject, fg, fg2);
+    const QString caption = Show(reply.answer, subject, fg, fg2);
+    if (shown)
+        *shown = std::move(reply.answer);
+    return caption;
 }
 
 QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg, TextGrid& fg2)

@@ -39,10 +39,11 @@ Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credential
 
 // The whole query as the "!" button runs it: empties the identifier and name
 // cells of fg2, fetches, calls onRejectedLogin once per "ERRUTE" record, and
-// shows the answer in fg and fg2. Returns the caption of the ancestor count.
+// shows the answer in fg and fg2. Returns the caption of the ancestor count;
+// shown, when given, receives the answer the grids now show.
 QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel, TextGrid& fg, TextGrid& fg2,
-            const std::function<void()>& onRejectedLogin);
+            const std::function<void()>& onRejectedLogin, SubjectAnswer* shown = nullptr);
 
 // Shows an answer. fg gets the rows of the pedigree tree whose positions the
 // answer names with a country code, in tree order, each exactly as the

@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -36,16 +37,17 @@ private:
     // What a click in the window does where it lands.
     enum class Reaction
     {
-        Focus,      // the control takes the keyboard
-        Query,      // the control's query goes to the server
-        SaveDialog, // the export's save dialog opens
-        TabShown,   // the tab clicked becomes the current one
+        Focus,       // the control takes the keyboard
+        Query,       // the control's query goes to the server
+        SaveDialog,  // a save dialog opens (detail: its name)
+        PrintDialog, // the print dialog opens
+        TabShown,    // the tab clicked becomes the current one
     };
 
     // The window as a member finds it, active: at its login size ("login"),
     // or logged in with one animal of their own and the named tab shown;
     // "steps": on the search tab after three subjects and a step back, so
-    // that both ways between them are open.
+    // that both ways between them are open and a pedigree is shown.
     static bool OpenInState(WindowUnderTest& w, const QString& state)
     {
         w.window->activateWindow();
@@ -60,6 +62,8 @@ private:
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(
             state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab);
         if (state == QLatin1String("steps")) {
+            w.setSubjectAnswer(
+                QStringLiteral("PAR;1;IT;000000000001;UNO;20100101;03;LG;100;2<br>EOF<br>"));
             w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
             w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
             w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
@@ -168,7 +172,7 @@ private slots:
         QTest::addColumn<QString>("state"); // "login", "steps", or the tab shown: "search", "owned"
         QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
         QTest::addColumn<int>("reaction");
-        QTest::addColumn<QString>("detail"); // Query: the script the click asks
+        QTest::addColumn<QString>("detail"); // Query: the script asked; SaveDialog: its name
 
         const auto row = [](const char* state, const char* control, Reaction reaction,
                             const char* detail = "") {
@@ -187,8 +191,10 @@ private slots:
         row("search", "fg2", Reaction::Focus);
         row("steps", "cmdIndietro", Reaction::Query, "/_lg1024.php");
         row("steps", "cmdAvanti", Reaction::Query, "/_lg1024.php");
+        row("steps", "cmdStampa", Reaction::PrintDialog);
+        row("steps", "cmdEsportaPDF", Reaction::SaveDialog, "dlgPdf");
         row("owned", "tab 0", Reaction::TabShown);
-        row("owned", "Command3", Reaction::SaveDialog);
+        row("owned", "Command3", Reaction::SaveDialog, "dlg");
         row("owned", "txtFiltra", Reaction::Focus);
         row("owned", "fgSogProp", Reaction::Focus);
     }
@@ -229,10 +235,13 @@ private slots:
         QVERIFY(tab < 0 || tabs->currentIndex() != tab);
         w.server().clearRequests();
 
-        bool dialogOpened = false;
+        QString dialogOpened;
         ModalDriver driver({[&dialogOpened](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            dialogOpened = dialog && dialog->objectName() == QLatin1String("dlg");
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (qobject_cast<QFileDialog*>(widget))
+                dialogOpened = QStringLiteral("save:") + widget->objectName();
+            else if (qobject_cast<QPrintDialog*>(widget))
+                dialogOpened = QStringLiteral("print:") + widget->objectName();
             if (dialog)
                 dialog->reject();
             else
@@ -255,7 +264,11 @@ private slots:
         }
         case Reaction::SaveDialog:
             QTRY_COMPARE(driver.handled(), 1);
-            QVERIFY(dialogOpened);
+            QCOMPARE(dialogOpened, QStringLiteral("save:") + detail);
+            break;
+        case Reaction::PrintDialog:
+            QTRY_COMPARE(driver.handled(), 1);
+            QCOMPARE(dialogOpened, QStringLiteral("print:dlgStampa"));
             break;
         case Reaction::TabShown:
             QCOMPARE(tabs->currentIndex(), tab);
@@ -323,6 +336,68 @@ private slots:
         // The overlaps the design has: the login boxes over the contact
         // lines; Label1 and the country box; lblDtAgg and the export button.
         QVERIFY(overlaps > 0);
+    }
+
+    // The controls added beside the design's (back and forward, printing,
+    // the owned list's filter and count) cover no text a member reads, not
+    // even the longest a query writes, and no label's text runs under them.
+    void addedControlsCoverNoText_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("steps") << "steps";
+        QTest::newRow("owned") << "owned";
+    }
+
+    void addedControlsCoverNoText()
+    {
+        QFETCH(QString, state);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        frmLG1& window = *w.window;
+        w.control<QLabel>("lblLG1")->setText(QStringLiteral("Soggetti in genealogia: 1022"));
+        w.control<QLabel>("lblDtAgg")->setText(QStringLiteral("Dati aggiornati al:31-12-2016"));
+        w.control<QLabel>("lblFiltrati")->setText(QStringLiteral("10000 di 10000 soggetti"));
+        const auto onWindow = [&window](const QWidget* widget, QRect rect) {
+            return rect.translated(widget->mapTo(&window, QPoint(0, 0)));
+        };
+        const auto textRect = [&](const QLabel* label) {
+            const QSize size = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+            return onWindow(label, QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                       size, label->contentsRect()));
+        };
+        const QStringList added = {"cmdIndietro",   "cmdAvanti", "cmdStampa",
+                                   "cmdEsportaPDF", "txtFiltra", "lblFiltrati"};
+        int checked = 0;
+        for (const QString& name : added) {
+            QWidget* control = window.findChild<QWidget*>(name);
+            QVERIFY(control);
+            if (!control->isVisible())
+                continue;
+            auto* ownLabel = qobject_cast<QLabel*>(control);
+            const QRect area = ownLabel ? textRect(ownLabel) : onWindow(control, control->rect());
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                if (label == control || !label->isVisible() || label->text().isEmpty() ||
+                    label->objectName().isEmpty() ||
+                    label->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                QVERIFY2(!textRect(label).intersects(area),
+                         qPrintable(name + QStringLiteral(" over ") + label->objectName()));
+            }
+            if (ownLabel) {
+                // Nothing covers the count's own text either.
+                for (QWidget* other : window.findChildren<QWidget*>()) {
+                    if (qobject_cast<QLabel*>(other) || !other->isVisible() ||
+                        other->isAncestorOf(control) || other->objectName().isEmpty() ||
+                        other->objectName().startsWith(QLatin1String("qt_")))
+                        continue;
+                    QVERIFY2(!onWindow(other, other->rect()).intersects(area),
+                             qPrintable(other->objectName() + QStringLiteral(" over ") + name));
+                }
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, state == QLatin1String("steps") ? 4 : 2);
     }
 
     // A member text longer than lblSocio: the label keeps its design place
@@ -588,6 +663,8 @@ private slots:
         row("cmdELB", "Cerca soggetto");
         row("cmdIndietro", "Indietro");
         row("cmdAvanti", "Avanti");
+        row("cmdStampa", "Stampa");
+        row("cmdEsportaPDF", "Esporta PDF");
         row("txtMatri1", "Sigla del paese");
         row("txtMatri2", "Matricola");
         row("fg", "Genealogia");
@@ -646,19 +723,23 @@ private slots:
         }
         QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2", "SSTab1"}));
 
-        // With ways back and forward open, their buttons follow "!".
+        // With ways back and forward open and a pedigree shown, their
+        // buttons follow "!".
+        w.setSubjectAnswer(
+            QStringLiteral("PAR;1;IT;000000000001;UNO;20100101;03;LG;100;2<br>EOF<br>"));
         w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
         w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
         w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
         QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
         w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
         walked.clear();
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 10; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << FocusName();
         }
-        QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "cmdIndietro",
-                                      "cmdAvanti", "fg", "fg2", "SSTab1"}));
+        QCOMPARE(walked,
+                 (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "cmdIndietro", "cmdAvanti",
+                              "cmdStampa", "cmdEsportaPDF", "fg", "fg2", "SSTab1"}));
     }
 
     // Enter in a box does what finishing it means: the user code leads to
