@@ -54,7 +54,8 @@ struct OwnedTab
         layout->addWidget(view);
         Library::ApplyOwnedGridStyle(grid);
         OwnedGridLayout::Apply(grid);
-        list = new OwnedListFilter(grid, *view, *filter, *caption);
+        list = new OwnedListFilter(grid, *filter, *caption);
+        list->showIn(*view);
         page.resize(1000, 600);
         page.show();
         fill();

@@ -5,23 +5,29 @@
 #include "TextGridSortFilter.h"
 #include "TextGridView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
-OwnedListFilter::OwnedListFilter(TextGrid& owned, TextGridView& view, QLineEdit& filterBox,
-                                 QLabel& caption)
-    : QObject(&view), m_rows(new TextGridSortFilter(owned.gridModel(), this)), m_caption(caption)
+OwnedListFilter::OwnedListFilter(TextGrid& owned, QLineEdit& filterBox, QLabel& caption)
+    : QObject(&filterBox), m_rows(new TextGridSortFilter(owned.gridModel(), this)),
+      m_caption(caption)
+{
+    // The clear button's icon comes from the icon theme, which start-up
+    // need not read: it is asked for once the box is first shown.
+    filterBox.installEventFilter(this);
+    connect(&filterBox, &QLineEdit::textChanged, m_rows, &TextGridSortFilter::setFilterText);
+    connect(m_rows, &TextGridSortFilter::shownRowsChanged, this, &OwnedListFilter::showCount);
+    showCount();
+}
+
+void OwnedListFilter::showIn(TextGridView& view)
 {
     view.setRowProxy(m_rows);
     // The grid's own order until the member picks a column.
     view.header()->setSortIndicator(-1, Qt::AscendingOrder);
     view.setSortingEnabled(true);
-
-    filterBox.setClearButtonEnabled(true);
-    connect(&filterBox, &QLineEdit::textChanged, m_rows, &TextGridSortFilter::setFilterText);
-    connect(m_rows, &TextGridSortFilter::shownRowsChanged, this, &OwnedListFilter::showCount);
-    showCount();
 }
 
 std::vector<int> OwnedListFilter::shownGridRows() const
@@ -42,6 +48,17 @@ int OwnedListFilter::shownCount() const
 int OwnedListFilter::totalCount() const
 {
     return m_rows->dataRowCount();
+}
+
+bool OwnedListFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            box->removeEventFilter(this);
+            box->setClearButtonEnabled(true);
+        }
+    }
+    return false;
 }
 
 void OwnedListFilter::showCount()

@@ -20,13 +20,21 @@ class OwnedListFilter final : public QObject
 {
     Q_OBJECT
 public:
-    OwnedListFilter(TextGrid& owned, TextGridView& view, QLineEdit& filterBox, QLabel& caption);
+    // Lives as long as the filter box.
+    OwnedListFilter(TextGrid& owned, QLineEdit& filterBox, QLabel& caption);
+
+    // The view that shows the list: the rows in their order, the titles
+    // that sort it.
+    void showIn(TextGridView& view);
 
     // What an export writes: the title row, then the animals as shown.
     std::vector<int> shownGridRows() const;
     bool isFiltered() const;
     int shownCount() const;
     int totalCount() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCount();

@@ -222,6 +222,8 @@ void frmLG1::createControls()
     searchPage->setObjectName(QStringLiteral("SSTab1Page0"));
     auto* ownedPage = new QWidget;
     ownedPage->setObjectName(QStringLiteral("SSTab1Page1"));
+    m_searchPage = searchPage;
+    m_ownedPage = ownedPage;
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
 
@@ -262,16 +264,6 @@ void frmLG1::createControls()
     placeOnTab(m_txtMatri1, 2760, 480, 585, 465);
     placeOnTab(m_txtMatri2, 3360, 480, 2760, 465);
     new NumberFieldFilter(m_txtMatri2);
-
-    m_fgSogPropView = new TextGridView(&m_fgSogProp, ownedPage);
-    m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
-    placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
-    m_fgView = new TextGridView(&m_fg, searchPage);
-    m_fgView->setObjectName(QStringLiteral("fg"));
-    placeOnTab(m_fgView, 120, 1060, 14475, 3720);
-    m_fg2View = new TextGridView(&m_fg2, searchPage);
-    m_fg2View->setObjectName(QStringLiteral("fg2"));
-    placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
 
     // The filter and its count, in the room the data date leaves before
     // "Export in excel...".
@@ -336,6 +328,33 @@ void frmLG1::createControls()
     // The pages' offset inside the tab control is known once it lays out.
     m_tabStack = searchPage->parentWidget();
     m_tabStack->installEventFilter(this);
+    m_SSTab1->installEventFilter(this);
+}
+
+void frmLG1::createGridViews()
+{
+    if (m_fgView)
+        return;
+    m_fgSogPropView = new TextGridView(&m_fgSogProp, m_ownedPage);
+    m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
+    placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
+    m_ownedList->showIn(*m_fgSogPropView);
+    m_fgView = new TextGridView(&m_fg, m_searchPage);
+    m_fgView->setObjectName(QStringLiteral("fg"));
+    placeOnTab(m_fgView, 120, 1060, 14475, 3720);
+    m_fg2View = new TextGridView(&m_fg2, m_searchPage);
+    m_fg2View->setObjectName(QStringLiteral("fg2"));
+    placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
+    m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
+    m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
+    m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
+    m_fgSogPropView->setAccessibleDescription(
+        QStringLiteral("Un clic sul titolo di una colonna ordina l'elenco"));
+    // Made after the labels, the views lie over them as every control does.
+    // Children made after their window is shown wait to be shown themselves.
+    for (QWidget* view : {m_fgSogPropView, m_fgView, m_fg2View})
+        view->show();
+    setKeyboardOrder();
 }
 
 void frmLG1::setCountryCode(const QString& code)
@@ -368,7 +387,7 @@ void frmLG1::wireEvents()
     connect(m_txtPass, &QLineEdit::returnPressed, m_cmdElbSoggInProp, &QPushButton::click);
     connect(m_txtMatri1, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
     connect(m_txtMatri2, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
-    m_ownedList = new OwnedListFilter(m_fgSogProp, *m_fgSogPropView, *m_txtFiltra, *m_lblFiltrati);
+    m_ownedList = new OwnedListFilter(m_fgSogProp, *m_txtFiltra, *m_lblFiltrati);
     connect(m_cmdStampa, &QPushButton::clicked, this, &frmLG1::cmdStampa_Click);
     connect(m_cmdEsportaPDF, &QPushButton::clicked, this, &frmLG1::cmdEsportaPDF_Click);
     // Ctrl+P prints the pedigree while it is in view.
@@ -417,11 +436,6 @@ void frmLG1::describeForScreenReaders()
         QStringLiteral("Salva la genealogia mostrata in un file PDF"));
     m_txtMatri1->setAccessibleName(QStringLiteral("Sigla del paese"));
     m_txtMatri2->setAccessibleName(QStringLiteral("Matricola"));
-    m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
-    m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
-    m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
-    m_fgSogPropView->setAccessibleDescription(
-        QStringLiteral("Un clic sul titolo di una colonna ordina l'elenco"));
     m_txtFiltra->setAccessibleName(QStringLiteral("Filtra"));
     m_txtFiltra->setAccessibleDescription(
         QStringLiteral("Mostra solo i soggetti che contengono il testo in una colonna"));
@@ -439,8 +453,15 @@ void frmLG1::setKeyboardOrder()
                               m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
                               m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
                               m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+    // The grids' views join the order once they are made.
+    const QWidget* previous = nullptr;
+    for (const QWidget* widget : order) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(const_cast<QWidget*>(previous), const_cast<QWidget*>(widget));
+        previous = widget;
+    }
 }
 
 void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)
@@ -468,6 +489,8 @@ void frmLG1::placeTabControls()
 
 bool frmLG1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_SSTab1 && event->type() == QEvent::Show)
+        createGridViews();
     if (watched == m_tabStack && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeTabControls();
     return QWidget::eventFilter(watched, event);
@@ -514,9 +537,14 @@ void frmLG1::msfSet()
 void frmLG1::Form_Load()
 {
     resize(Twips::ToPixelsX(StartWidthTwips, *this), Twips::ToPixelsY(StartHeightTwips, *this));
-    PedigreeLayout::ConfigurePedigreeGrid(m_fg);
-    LayoutPedigreeGrids();
-    Library::ApplyPedigreeGridStyle(m_fg);
+    {
+        // The views take the grids' settings once, not setting by setting.
+        GridUpdatePause pauseFg(m_fg);
+        GridUpdatePause pauseFg2(m_fg2);
+        PedigreeLayout::ConfigurePedigreeGrid(m_fg);
+        LayoutPedigreeGrids();
+        Library::ApplyPedigreeGridStyle(m_fg);
+    }
     m_txtUser->clear();
     m_txtPass->clear();
     m_SSTab1->setCurrentIndex(SearchTab);

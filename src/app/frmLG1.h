@@ -88,6 +88,9 @@ private:
     void dataDate(const QString& caption) override;
 
     void createControls();
+    // The three grids' views, made when the tab control is first shown:
+    // a window at its login size needs none of them.
+    void createGridViews();
     void wireEvents();
     void describeForScreenReaders();
     void setKeyboardOrder();
@@ -117,6 +120,8 @@ private:
     QLabel* m_Picture1 = nullptr;
     QTabWidget* m_SSTab1 = nullptr;
     QWidget* m_tabStack = nullptr; // holds the tab pages
+    QWidget* m_searchPage = nullptr;
+    QWidget* m_ownedPage = nullptr;
     QPushButton* m_Command3 = nullptr;
     QLineEdit* m_txtFiltra = nullptr;
     QLabel* m_lblFiltrati = nullptr;

@@ -266,8 +266,24 @@ void TextGridView::applyAppearance()
     viewport()->update();
 }
 
+void TextGridView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (m_geometriesDue) {
+        m_geometriesDue = false;
+        updateGeometries();
+    }
+}
+
 void TextGridView::updateGeometries()
 {
+    // A view out of sight (a grid on a tab not shown yet, in a window still
+    // at its login size) lays out its title row and scroll bars when it
+    // comes into view: measuring them needs the fonts loaded.
+    if (!isVisible()) {
+        m_geometriesDue = true;
+        return;
+    }
     // The header's own stretching needs the header on screen; a grid without
     // a title row has none, so the width is worked out here, each time the
     // room changes.

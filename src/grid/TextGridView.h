@@ -56,6 +56,7 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -79,4 +80,5 @@ private:
     QColor m_outlineLineColor;
     bool m_syncing = false;
     bool m_fillLastColumn = false;
+    bool m_geometriesDue = false;
 };

@@ -819,10 +819,7 @@ private slots:
         for (int column = 0; column < 9; ++column) {
             QCOMPARE(fg.text(0, column), titles[column]);
             QCOMPARE(fg.columnWidth(column), widths[column]);
-            QCOMPARE(w.view("fg")->model()->headerData(column, Qt::Horizontal).toString(),
-                     titles[column]);
         }
-        QVERIFY(w.view("fg")->isColumnHidden(ColPosition));
         QCOMPARE(fg.fontPointSize(), 12.0);
         QVERIFY(fg.fontBold());
         // The pedigree preset ran after the grid's own settings.
@@ -881,6 +878,17 @@ private slots:
         const QList<int> panelWidths = {2700, 1800, 200, 2700, 1800, 200, 2700, 1800, 200, -1};
         for (int column = 0; column < 10; ++column)
             QCOMPARE(fg2.columnWidth(column), panelWidths[column]);
+
+        // The views come with the tab control: a window at its login size
+        // has none. Once it shows, the pedigree's view shows the titles and
+        // hides the position column.
+        for (const char* name : {"fg", "fg2", "fgSogProp"})
+            QVERIFY2(!w.view(name), name);
+        w.logIn();
+        for (int column = 0; column < 9; ++column)
+            QCOMPARE(w.view("fg")->model()->headerData(column, Qt::Horizontal).toString(),
+                     titles[column]);
+        QVERIFY(w.view("fg")->isColumnHidden(ColPosition));
     }
 };
 
