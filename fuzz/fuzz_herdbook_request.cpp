@@ -2,7 +2,9 @@
 // path, query string and body, as HTTP delivers them.
 //
 // Input: the method, the path and the raw query string on the first three
-// lines, the body after them. Missing lines are empty.
+// lines, the body after them. Missing lines are empty. The body's lines are
+// also read as header lines ("Name: value") and put to the checks a request
+// head must pass before its body is read.
 //
 // The server runs on a small generated herd book in a temporary folder. Its
 // members' password hashes are rewritten at the minimal cost, and unknown
@@ -13,7 +15,9 @@
 #include "FuzzCheck.h"
 #include "HerdBookGenerator.h"
 #include "QueryService.h"
+#include "QueryString.h"
 #include "RequestHandler.h"
+#include "RequestHead.h"
 #include "SqliteDatabase.h"
 #include "StorePool.h"
 
@@ -91,6 +95,49 @@ void CheckRecords(std::string_view result)
     }
 }
 
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
+void CheckHead(std::string_view method, std::string_view target, std::string_view lines)
+{
+    RequestHead head(method, "HTTP/1.1", target.size());
+    std::size_t lengths = 0;
+    bool host = false;
+    while (!lines.empty()) {
+        const std::string_view line = NextLine(lines);
+        const std::size_t colon = line.find(':');
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+        head.addField(name, value);
+        lengths += Lower(name) == "content-length";
+        host = host || Lower(name) == "host";
+    }
+    RequestHead::Limits limits;
+    const RequestHead::Verdict verdict = head.verdict(limits);
+    const int s = verdict.status;
+    FUZZ_CHECK(s == 0 || s == 400 || s == 411 || s == 413 || s == 414 || s == 431);
+    // Nothing passes that leaves the body's length or the host in doubt.
+    FUZZ_CHECK(s != 0 || host);
+    FUZZ_CHECK(s != 0 || method != "POST" || lengths >= 1);
+    FUZZ_CHECK(s != 0 || target.size() <= limits.maxTargetBytes);
+}
+
+void CheckDecoding(std::string_view query)
+{
+    // Decoding never lengthens a text, and a "%" that does not start two
+    // hexadecimal digits stays as sent.
+    const std::string decoded = QueryString::decode(query, true);
+    FUZZ_CHECK(decoded.size() <= query.size());
+    FUZZ_CHECK(QueryString::decode("%u" + std::string(query), false).rfind("%u", 0) == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -128,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view path = NextLine(input);
     const std::string_view query = NextLine(input);
     const std::string_view body = input;
+
+    CheckHead(method, std::string(path) + "?" + std::string(query), body);
+    CheckDecoding(query);
 
     const HandlerReply reply = g_server->handler.handle(method, path, query, body);
     switch (reply.status) {

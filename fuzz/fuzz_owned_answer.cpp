@@ -61,10 +61,12 @@ struct State
     }
 };
 
+// Never destroyed: the grids are Qt objects, and the process ends without
+// tearing them down after Qt's own globals.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* const state = new State;
+    return *state;
 }
 
 bool StartsWith(QStringView text, const char* tag)

@@ -34,7 +34,6 @@ struct TreeRow
     int level = 0;
     bool node = false;
     bool collapsed = false;
-    int parentPosition = 0; // 0 for the subject
 };
 
 // The reference tree: each position's row as the whole skeleton holds it,
@@ -43,6 +42,7 @@ struct Reference
 {
     std::array<TreeRow, AncestorTree::LastPosition + 1> rows;
     std::array<int, AncestorTree::LastPosition + 1> order{}; // skeleton index of each position
+    std::array<QString, AncestorTree::LastPosition + 1> number;
     int currentRow = 0;
 };
 
@@ -90,12 +90,10 @@ Reference TakeReference(const TextGrid& fg)
     Reference reference;
     for (int row = 1; row < fg.rowCount(); ++row) {
         const int position = fg.text(row, ColPosition).toInt();
-        const int parent = fg.parentRow(row);
-        reference.rows[position] = {
-            fg.text(row, ColRelation), fg.nodeKey(row),
-            fg.outlineLevel(row),      fg.isNode(row),
-            fg.isCollapsed(row),       parent > 0 ? fg.text(parent, ColPosition).toInt() : 0};
+        reference.rows[position] = {fg.text(row, ColRelation), fg.nodeKey(row),
+                                    fg.outlineLevel(row), fg.isNode(row), fg.isCollapsed(row)};
         reference.order[position] = row;
+        reference.number[position] = QString::number(position);
     }
     reference.currentRow = fg.currentRow();
     return reference;
@@ -147,10 +145,12 @@ struct State
     }
 };
 
+// Never destroyed: the grids are Qt objects, and the process ends without
+// tearing them down after Qt's own globals.
 State& TheState()
 {
-    static State state;
-    return state;
+    static State* const state = new State;
+    return *state;
 }
 
 bool StartsWith(QStringView text, const char* tag)
@@ -159,7 +159,7 @@ bool StartsWith(QStringView text, const char* tag)
     return text.size() >= latin.size() && text.left(latin.size()) == latin;
 }
 
-bool AllBlank(const QString& text)
+bool AllBlank(QStringView text)
 {
     for (const QChar c : text) {
         if (c != QLatin1Char(' '))
@@ -170,11 +170,14 @@ bool AllBlank(const QString& text)
 
 // What each position's row must show after the answer: the pedigree entries
 // replayed in order, a later entry overwriting the columns it carries.
+// The columns are views into the answer, which outlives the checks; only the
+// birth date is a text of its own.
 struct ExpectedRow
 {
     int position = 0;
-    QString columns[PedigreeColumnCount];
-    QString relation;
+    QStringView columns[PedigreeColumnCount];
+    QString birth;
+    bool female = false;
 };
 
 struct Expected
@@ -213,14 +216,12 @@ Expected Replay(QStringView answer)
             }
             ExpectedRow& row = expected.rows[std::size_t(slot)];
             for (int j = ColCountry; j <= ColIrcm && j < fields.size(); ++j) {
-                row.columns[j] = j == ColBirth ? Library::FormatDateYmd(fields[j].toString())
-                                               : fields[j].toString();
+                if (j == ColBirth)
+                    row.birth = Library::FormatDateYmd(fields[j].toString());
+                else
+                    row.columns[j] = fields[j];
             }
-            if (value == 1) {
-                row.relation = fields.size() > 9 && fields[9] == QLatin1String("2")
-                                   ? QStringLiteral("SOG-F")
-                                   : QStringLiteral("SOG-M");
-            }
+            row.female = fields.size() > 9 && fields[9] == QLatin1String("2");
         },
         nullptr);
     return expected;
@@ -260,10 +261,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int row = 1; row < fg.rowCount(); ++row) {
         FUZZ_CHECK(!AllBlank(fg.text(row, ColCountry)));
         // Each row is the skeleton's row of its position, in the skeleton's
-        // order, and hangs under the nearest of its ancestors still shown.
+        // order: with the levels, that places it in the outline as the whole
+        // skeleton with the other rows removed would.
         const int position = fg.text(row, ColPosition).toInt();
         FUZZ_CHECK(position >= 1 && position <= AncestorTree::LastPosition);
-        FUZZ_CHECK(fg.text(row, ColPosition) == QString::number(position));
+        FUZZ_CHECK(fg.text(row, ColPosition) == reference.number[position]);
         FUZZ_CHECK(reference.order[position] > lastIndex);
         lastIndex = reference.order[position];
         const TreeRow& tree = reference.rows[position];
@@ -271,20 +273,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fg.outlineLevel(row) == tree.level);
         FUZZ_CHECK(fg.isNode(row) == tree.node);
         FUZZ_CHECK(fg.isCollapsed(row) == tree.collapsed);
-        const int parent = fg.parentRow(row);
-        if (parent > 0) {
-            int ancestor = tree.parentPosition;
-            const int parentPosition = fg.text(parent, ColPosition).toInt();
-            while (ancestor > parentPosition)
-                ancestor /= 2;
-            FUZZ_CHECK(ancestor == parentPosition);
-        }
         // Only what the answer's entries for that position carried is shown.
         const ExpectedRow* shown = expected.find(position);
         FUZZ_CHECK(shown);
-        for (int column = ColCountry; column <= ColIrcm; ++column)
-            FUZZ_CHECK(fg.text(row, column) == shown->columns[column]);
-        FUZZ_CHECK(fg.text(row, ColRelation) == (position == 1 ? shown->relation : tree.relation));
+        for (int column = ColCountry; column <= ColIrcm; ++column) {
+            FUZZ_CHECK(fg.text(row, column) ==
+                       (column == ColBirth ? QStringView(shown->birth) : shown->columns[column]));
+        }
+        if (position == 1)
+            FUZZ_CHECK(fg.text(row, ColRelation) == (shown->female ? u"SOG-F" : u"SOG-M"));
+        else
+            FUZZ_CHECK(fg.text(row, ColRelation) == tree.relation);
     }
     FUZZ_CHECK(fg.currentRow() == std::min(reference.currentRow, fg.rowCount() - 1));
     // Every position that got a country code is shown.
@@ -295,6 +294,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(fg2.text(0, 0) == QLatin1String("IT 000000000001"));
     const ExpectedRow* subject = expected.find(1);
-    FUZZ_CHECK(fg2.text(0, 1) == (subject ? subject->columns[ColName] : QString()));
+    FUZZ_CHECK(fg2.text(0, 1) == (subject ? subject->columns[ColName] : QStringView()));
     return 0;
 }

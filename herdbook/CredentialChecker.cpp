@@ -24,7 +24,7 @@ CredentialChecker::CredentialChecker(std::chrono::seconds rememberFor, unsigned 
                                      Cost unknownUserCost)
     : m_rememberFor(rememberFor),
       m_maxConcurrent(maxConcurrentChecks ? maxConcurrentChecks
-                                          : std::max(2u, std::thread::hardware_concurrency()))
+                                          : std::max(1u, std::thread::hardware_concurrency()))
 {
     initSodium();
     randombytes_buf(m_key.data(), m_key.size());
@@ -122,12 +122,19 @@ std::size_t CredentialChecker::fullChecks() const
     return m_fullChecks;
 }
 
+unsigned CredentialChecker::peakConcurrentChecks() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peakRunning;
+}
+
 bool CredentialChecker::fullCheck(const std::string& storedHash, std::string_view password)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_running < m_maxConcurrent; });
         ++m_running;
+        m_peakRunning = std::max(m_peakRunning, m_running);
         ++m_fullChecks;
     }
     // libsodium takes the hash in a buffer of a fixed size: a stored text

@@ -18,9 +18,10 @@ namespace herdbook {
 // sends the password again with every query. So a successful check is
 // remembered for a short while, under a keyed BLAKE2b digest of user and
 // password (the key lives only in this process), and tied to the stored hash
-// so that a changed password is checked afresh. Only a few full checks run
-// at once, and identical checks arriving together wait for the first one
-// instead of all paying for it.
+// so that a changed password is checked afresh. At most as many full checks
+// run at once as the machine has cores (64 MiB each), so a flood of guesses
+// can neither take the memory nor more than the processors; identical checks
+// arriving together wait for the first one instead of all paying for it.
 class CredentialChecker final
 {
 public:
@@ -34,7 +35,8 @@ public:
         Minimal,
     };
 
-    // unknownUserCost is what a check for an unknown user code spends.
+    // maxConcurrentChecks 0: one per core. unknownUserCost is what a check
+    // for an unknown user code spends.
     explicit CredentialChecker(std::chrono::seconds rememberFor = std::chrono::minutes(5),
                                unsigned maxConcurrentChecks = 0,
                                Cost unknownUserCost = Cost::Interactive);
@@ -50,6 +52,8 @@ public:
 
     // Full checks run so far, to see the cache at work.
     std::size_t fullChecks() const;
+    // The most full checks that ever ran at once.
+    unsigned peakConcurrentChecks() const;
 
 private:
     using Digest = std::array<unsigned char, 32>;
@@ -74,6 +78,7 @@ private:
     std::map<Digest, Remembered> m_remembered;
     std::set<Digest> m_inFlight;
     unsigned m_running = 0;
+    unsigned m_peakRunning = 0;
     std::size_t m_fullChecks = 0;
 };
 

@@ -1,7 +1,10 @@
 #include "HerdBookGenerator.h"
 
+#include "BookFile.h"
 #include "CredentialChecker.h"
 #include "HerdBookStore.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <array>
@@ -450,17 +453,34 @@ NewAnimal toRecord(const Beast& b, std::int64_t id, Builder& builder, int lastGe
     return a;
 }
 
-void removeFile(const std::string& path)
+// Ten characters, the most the client's box takes, from 32 letters and
+// digits that cannot be mistaken for one another: 50 bits, drawn from the
+// system's random source, never from the seed that fixes the herd book.
+std::string randomPassword()
 {
-    std::remove(path.c_str());
-    std::remove((path + "-wal").c_str());
-    std::remove((path + "-shm").c_str());
-    std::remove((path + "-journal").c_str());
+    static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot be initialised");
+    std::string password;
+    for (int i = 0; i < 10; ++i)
+        password += kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    return password;
 }
 
 } // namespace
 
 HerdBookGenerator::HerdBookGenerator(GeneratorOptions options) : m_options(std::move(options)) {}
+
+std::string HerdBookGenerator::passwordList(const GenerationSummary& summary)
+{
+    std::string text = "# Members of the generated herd book, one a line: user code, password,"
+                       " owned animals,\n# owned animals with all nine generations known,"
+                       " member's name; fields separated by tabs.\n";
+    for (const auto& m : summary.members)
+        text += m.userCode + "\t" + m.password + "\t" + std::to_string(m.ownedAnimals) + "\t" +
+                std::to_string(m.fullPedigrees) + "\t" + m.memberText + "\n";
+    return text;
+}
 
 GenerationSummary HerdBookGenerator::generate()
 {
@@ -507,10 +527,9 @@ GenerationSummary HerdBookGenerator::generate()
         owned[m] = std::move(herd);
     }
 
-    const std::string partial = m_options.databasePath + ".partial";
-    removeFile(partial);
+    const std::string partial = BookFile::createTemporaryBeside(m_options.databasePath);
     try {
-        HerdBookStore store(partial, HerdBookStore::Access::ReadWrite);
+        HerdBookStore store(partial, HerdBookStore::Access::Create);
         store.database().exec("PRAGMA synchronous=OFF");
         store.begin();
         try {
@@ -521,14 +540,7 @@ GenerationSummary HerdBookGenerator::generate()
                 MemberCredentials credentials;
                 credentials.userCode = members[m].first;
                 credentials.memberText = members[m].second;
-                if (m == 0) {
-                    credentials.password = kDemoPassword;
-                } else {
-                    char password[16];
-                    std::snprintf(password, sizeof password, "bv%06d",
-                                  builder.random().between(0, 999999));
-                    credentials.password = password;
-                }
+                credentials.password = m == 0 ? kDemoPassword : randomPassword();
                 store.putMember(credentials.userCode,
                                 CredentialChecker::hashPassword(credentials.password),
                                 credentials.memberText);
@@ -549,12 +561,20 @@ GenerationSummary HerdBookGenerator::generate()
         }
         store.analyze();
     } catch (...) {
-        removeFile(partial);
+        BookFile::removeWithCompanions(partial);
         throw;
     }
-    removeFile(m_options.databasePath);
-    if (std::rename(partial.c_str(), m_options.databasePath.c_str()) != 0)
-        throw std::runtime_error("cannot move the new herd book to " + m_options.databasePath);
+    try {
+        // The passwords first: once the book is in place, its passwords are
+        // on disk too; and not at all when the book cannot take the place.
+        BookFile::checkReplaceable(m_options.databasePath);
+        if (!m_options.passwordsPath.empty())
+            BookFile::writePrivate(m_options.passwordsPath, passwordList(summary));
+        BookFile::replace(partial, m_options.databasePath);
+    } catch (...) {
+        BookFile::removeWithCompanions(partial);
+        throw;
+    }
     return summary;
 }
 

@@ -9,6 +9,8 @@ namespace herdbook {
 struct GeneratorOptions
 {
     std::string databasePath;
+    // Where the members' passwords go (mode 0600); none written when empty.
+    std::string passwordsPath;
     int animals = 100000;
     std::uint64_t seed = 20240331;
     int generations = 14;
@@ -46,9 +48,15 @@ public:
 
     explicit HerdBookGenerator(GeneratorOptions options);
 
-    // Writes a new file in place of any old one at the path: built aside and
-    // renamed, so a half-written herd book is never left behind.
+    // Writes a new file in place of any old one at the path: built beside it
+    // (mode 0600) and renamed onto it in one step, so the path always holds
+    // one whole herd book, the old or the new, and a server reading the old
+    // one can take up the new one. The passwords of the members other than
+    // the demo are random.
     GenerationSummary generate();
+
+    // The text of the passwords file.
+    static std::string passwordList(const GenerationSummary& summary);
 
 private:
     GeneratorOptions m_options;

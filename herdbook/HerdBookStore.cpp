@@ -1,5 +1,10 @@
 #include "HerdBookStore.h"
 
+#include "BookError.h"
+#include "BookFile.h"
+
+#include <sqlite3.h>
+
 #include <optional>
 
 namespace herdbook {
@@ -84,10 +89,34 @@ void bindOptional(SqliteStatement& s, int index, const std::optional<std::int64_
         s.bindNull(index);
 }
 
+SqliteDatabase::Mode modeFor(HerdBookStore::Access access)
+{
+    switch (access) {
+    case HerdBookStore::Access::ReadOnly:
+        return SqliteDatabase::Mode::ReadOnly;
+    case HerdBookStore::Access::ReadWrite:
+        return SqliteDatabase::Mode::ReadWrite;
+    case HerdBookStore::Access::Create:
+        break;
+    }
+    return SqliteDatabase::Mode::ReadWriteCreate;
+}
+
+// Runs before SQLite opens the file, so that a missing file is never
+// created by opening it, and each refusal names the file and the cause.
+const std::string& checkedPath(const std::string& path, HerdBookStore::Access access)
+{
+    if (access != HerdBookStore::Access::Create)
+        BookFile::checkReadable(path);
+    return path;
+}
+
 } // namespace
 
 struct HerdBookStore::Statements
 {
+    std::optional<SqliteStatement> begin;
+    std::optional<SqliteStatement> commit;
     std::optional<SqliteStatement> findMember;
     std::optional<SqliteStatement> dataDate;
     std::optional<SqliteStatement> owned;
@@ -99,18 +128,76 @@ struct HerdBookStore::Statements
 };
 
 HerdBookStore::HerdBookStore(const std::string& path, Access access)
-    : m_db(path, access == Access::ReadWrite ? SqliteDatabase::Mode::ReadWriteCreate
-                                             : SqliteDatabase::Mode::ReadWrite),
-      m_statements(std::make_unique<Statements>())
+    : m_db(checkedPath(path, access), modeFor(access)), m_statements(std::make_unique<Statements>())
 {
-    if (access == Access::ReadWrite) {
-        m_db.exec("PRAGMA journal_mode=WAL");
+    if (access == Access::Create) {
+        // A rollback journal, not a write-ahead log: a reader then needs
+        // nothing but the file itself, so the server can read a book it may
+        // not write, in a folder it may not write either.
+        m_db.exec("PRAGMA journal_mode=DELETE");
+        m_db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
+        m_db.exec("PRAGMA user_version=1");
         createSchema();
     } else {
-        // The server never writes; if a query ever tried, SQLite refuses.
-        m_db.exec("PRAGMA query_only=1");
+        checkSchema(path);
     }
+    if (access == Access::ReadOnly)
+        m_db.exec("PRAGMA query_only=1"); // belt and braces: the file is open read-only
     m_db.exec("PRAGMA foreign_keys=ON");
+}
+
+void HerdBookStore::checkSchema(const std::string& path)
+{
+    try {
+        auto id = m_db.prepare("PRAGMA application_id");
+        const std::int64_t application = id.step() ? id.integer(0) : 0;
+        if (application != 0 && application != kApplicationId)
+            throw BookError(path +
+                            " is not a herd book: it belongs to another program"
+                            " (application id " +
+                            std::to_string(application) + ")");
+        auto tables = m_db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                                   " AND name IN ('members', 'animals', 'ownership', 'meta')");
+        if (!tables.step() || tables.integer(0) != 4)
+            throw BookError(path + " is not a herd book: it lacks the herd book's tables");
+        // Every query the server runs is compiled now: a table that lacks a
+        // column shows here, not at a member's first request.
+        findMember("");
+        dataDate();
+        ownedAnimals("");
+        pedigree("", "");
+    } catch (const SqliteError& e) {
+        std::string message = path + " is not a readable herd book: " + e.what();
+        const int code = sqlite3_extended_errcode(m_db.handle());
+        if (code == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY)
+            message += " (a book kept in write-ahead-log mode needs its -shm file or a folder"
+                       " the server may write; 'herdbook generate' writes books that need"
+                       " neither)";
+        throw BookError(message);
+    }
+}
+
+HerdBookStore::ReadTransaction::ReadTransaction(HerdBookStore& store) : m_store(store)
+{
+    auto& s = m_store.m_statements->begin;
+    if (!s)
+        s = m_store.m_db.prepare("BEGIN");
+    s->run();
+}
+
+HerdBookStore::ReadTransaction::~ReadTransaction()
+{
+    auto& s = m_store.m_statements->commit;
+    try {
+        if (!s)
+            s = m_store.m_db.prepare("COMMIT");
+        s->run();
+    } catch (const SqliteError&) {
+    }
+    // A read transaction has nothing to keep: if it could not end cleanly,
+    // it is dropped, so the connection's next request starts afresh.
+    if (!sqlite3_get_autocommit(m_store.m_db.handle()))
+        sqlite3_exec(m_store.m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 HerdBookStore::~HerdBookStore() = default;

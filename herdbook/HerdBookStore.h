@@ -20,14 +20,34 @@ class HerdBookStore final
 public:
     enum class Access
     {
-        ReadOnly,  // the server's workers
-        ReadWrite, // generator and administration; creates the file and schema
+        ReadOnly,  // the server: opens the file for reading, writes nothing anywhere
+        ReadWrite, // administration of an existing herd book (add-member)
+        Create,    // a new herd book in a new or empty file: writes the schema
     };
 
+    // Marks the file as a herd book (SQLite's application id, "BVhb").
+    static constexpr std::int32_t kApplicationId = 0x42566862;
+
+    // ReadOnly and ReadWrite refuse, with a BookError naming the file, a
+    // path that is missing, empty, unreadable or not a herd book.
     HerdBookStore(const std::string& path, Access access);
     ~HerdBookStore();
     HerdBookStore(const HerdBookStore&) = delete;
     HerdBookStore& operator=(const HerdBookStore&) = delete;
+
+    // Holds one read transaction: every read inside it sees the same state
+    // of the file, however writers or a replaced book come and go.
+    class ReadTransaction final
+    {
+    public:
+        explicit ReadTransaction(HerdBookStore& store);
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction&) = delete;
+        ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    private:
+        HerdBookStore& m_store;
+    };
 
     // Reads.
     std::optional<MemberRecord> findMember(std::string_view userCode);
@@ -55,6 +75,7 @@ public:
 
 private:
     void createSchema();
+    void checkSchema(const std::string& path);
 
     SqliteDatabase m_db;
     struct Statements;

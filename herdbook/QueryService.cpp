@@ -16,12 +16,12 @@ constexpr std::size_t kMaxUserCode = 64;
 constexpr std::size_t kMaxPassword = 256;
 constexpr std::size_t kMaxIdentifier = 64;
 
-std::string rejected()
+QueryAnswer rejected()
 {
     RecordBuilder records;
     records.add("ERRUTE", {});
     records.addEnd();
-    return records.text();
+    return QueryAnswer{records.text(), true};
 }
 
 std::string breedLetters(const std::string& code)
@@ -83,9 +83,10 @@ bool QueryService::authenticate(HerdBookStore& store, std::string_view userCode,
     return true;
 }
 
-std::string QueryService::ownedSubjects(std::string_view userCode, std::string_view password)
+QueryAnswer QueryService::ownedSubjects(std::string_view userCode, std::string_view password)
 {
     auto store = m_pool.acquire();
+    const HerdBookStore::ReadTransaction snapshot(*store);
     std::string memberText;
     if (!authenticate(*store, userCode, password, &memberText))
         return rejected();
@@ -99,13 +100,14 @@ std::string QueryService::ownedSubjects(std::string_view userCode, std::string_v
                             a.scoreSize, a.scoreMuscle, a.scoreForm, a.scoreUdder});
     }
     records.addEnd();
-    return records.text();
+    return QueryAnswer{records.text(), false};
 }
 
-std::string QueryService::subject(std::string_view identifier, std::string_view userCode,
+QueryAnswer QueryService::subject(std::string_view identifier, std::string_view userCode,
                                   std::string_view password)
 {
     auto store = m_pool.acquire();
+    const HerdBookStore::ReadTransaction snapshot(*store);
     if (!authenticate(*store, userCode, password, nullptr))
         return rejected();
 
@@ -142,7 +144,7 @@ std::string QueryService::subject(std::string_view identifier, std::string_view 
         }
     }
     records.addEnd();
-    return records.text();
+    return QueryAnswer{records.text(), false};
 }
 
 } // namespace herdbook

@@ -9,9 +9,18 @@ class CredentialChecker;
 class HerdBookStore;
 class StorePool;
 
+// One query's answer: the record text, and whether the member's credentials
+// were refused (the records then say "ERRUTE").
+struct QueryAnswer
+{
+    std::string records;
+    bool rejected = false;
+};
+
 // The two queries of the herd book, from decoded parameters to record text.
 // Both check the member's credentials first; any member who logs in may
-// consult any animal.
+// consult any animal. Each answer is read in one read transaction of one
+// connection, so it comes whole from one herd book.
 class QueryService final
 {
 public:
@@ -20,11 +29,11 @@ public:
     QueryService(StorePool& pool, CredentialChecker& checker);
 
     // "UTE", "DTX", one "SOG" per owned animal and "EOF"; or "ERRUTE", "EOF".
-    std::string ownedSubjects(std::string_view userCode, std::string_view password);
+    QueryAnswer ownedSubjects(std::string_view userCode, std::string_view password);
     // "PAR" for the subject and each known ancestor to position 1023, the
     // subject's "LG10", "IGLO" and "LNPU" and "EOF"; "EOF" alone for an
     // unknown animal; or "ERRUTE", "EOF".
-    std::string subject(std::string_view identifier, std::string_view userCode,
+    QueryAnswer subject(std::string_view identifier, std::string_view userCode,
                         std::string_view password);
 
 private:

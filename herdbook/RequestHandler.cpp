@@ -1,36 +1,21 @@
 #include "RequestHandler.h"
 
 #include "QueryService.h"
+#include "QueryString.h"
 #include "SoapEnvelope.h"
-
-#include <httplib.h>
 
 namespace herdbook {
 
-namespace {
+RequestHandler::RequestHandler(QueryService& service) : m_service(service) {}
 
-constexpr const char* kTextPlain = "text/plain; charset=utf-8";
-
-HandlerReply plain(int status, std::string text)
+HandlerReply RequestHandler::plain(int status, std::string text)
 {
     HandlerReply reply;
     reply.status = status;
-    reply.contentType = kTextPlain;
+    reply.contentType = "text/plain; charset=utf-8";
     reply.body = std::move(text);
     return reply;
 }
-
-// The first value of a parameter, decoded as the HTTP library decodes it
-// ("+" and "%20" are blanks); empty when the parameter is missing.
-std::string firstValue(const httplib::Params& params, const std::string& key)
-{
-    const auto range = params.equal_range(key);
-    return range.first == range.second ? std::string() : range.first->second;
-}
-
-} // namespace
-
-RequestHandler::RequestHandler(QueryService& service) : m_service(service) {}
 
 HandlerReply RequestHandler::handle(std::string_view method, std::string_view path,
                                     std::string_view rawQuery, std::string_view body) const
@@ -47,17 +32,19 @@ HandlerReply RequestHandler::handle(std::string_view method, std::string_view pa
         return plain(403, "Accesso negato\n");
 
     // The query travels in the URL only; a body is never read for parameters.
-    httplib::Params params;
-    httplib::detail::parse_query_text(std::string(rawQuery), params);
-    const std::string p = firstValue(params, "p");
-    const std::string u = firstValue(params, "u");
-    const std::string s = firstValue(params, "s");
-    const std::string records = owned ? m_service.ownedSubjects(u, s) : m_service.subject(p, u, s);
+    const QueryString query(rawQuery);
+    const std::string p = query.firstValue("p");
+    const std::string u = query.firstValue("u");
+    const std::string s = query.firstValue("s");
+    QueryAnswer answer = owned ? m_service.ownedSubjects(u, s) : m_service.subject(p, u, s);
 
     HandlerReply reply;
     reply.status = 200;
     reply.contentType = "text/xml; charset=utf-8";
-    reply.body = SoapEnvelope::response(records);
+    reply.body = SoapEnvelope::response(answer.records);
+    reply.loginRejected = answer.rejected;
+    if (answer.rejected)
+        reply.userCode = u;
     return reply;
 }
 

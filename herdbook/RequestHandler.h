@@ -13,6 +13,10 @@ struct HandlerReply
     std::string contentType;
     std::string body;
     std::string allow; // the Allow header of a 405, empty otherwise
+    // A query whose credentials were refused, and the user code it gave:
+    // what the server logs and slows down.
+    bool loginRejected = false;
+    std::string userCode;
 };
 
 // What the server answers to one request once HTTP has delivered it: the
@@ -29,6 +33,9 @@ public:
 
     HandlerReply handle(std::string_view method, std::string_view path, std::string_view rawQuery,
                         std::string_view body) const;
+
+    // A plain-text answer without records (refusals, errors).
+    static HandlerReply plain(int status, std::string text);
 
 private:
     QueryService& m_service;

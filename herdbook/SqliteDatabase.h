@@ -17,6 +17,7 @@ public:
     {
         ReadWriteCreate,
         ReadWrite,
+        ReadOnly, // opens the file for reading only; never writes beside it
     };
 
     SqliteDatabase(const std::string& path, Mode mode);

@@ -18,7 +18,7 @@ cmake --build "$BUILD" --parallel "$(nproc)" --target brenvale herdbook
 DB=${HERDBOOK_DB:-var/herdbook.db}
 mkdir -p "$(dirname "$DB")"
 if [ ! -s "$DB" ]; then
-    echo "Creating the demo herd book in $DB ..."
+    echo "Creating the demo herd book in $DB (the members' passwords go to $DB.passwords) ..."
     "$BUILD/herdbook/herdbook" generate --db "$DB"
 fi
 
@@ -33,7 +33,13 @@ if port_open; then
     exit 1
 fi
 
-"$BUILD/herdbook/herdbook" serve --db "$DB" --address "$ADDRESS" --port "$PORT" &
+# The server refuses to run as root unless told whom to become.
+SERVE_AS=""
+if [ "$(id -u)" -eq 0 ]; then
+    SERVE_AS="--user nobody"
+fi
+# shellcheck disable=SC2086
+"$BUILD/herdbook/herdbook" serve --db "$DB" --address "$ADDRESS" --port "$PORT" $SERVE_AS &
 SERVER=$!
 stop_server() {
     kill "$SERVER" 2>/dev/null || true

@@ -8,7 +8,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite
 libgsf-1-dev libfreexl-dev libglib2.0-dev
-libcpp-httplib-dev libsqlite3-dev libsodium-dev
+libmicrohttpd-dev libsqlite3-dev libsodium-dev
+libcpp-httplib-dev
 libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-dejavu-core fonts-wine

@@ -8,10 +8,10 @@
 // virtual mating of two such pedigrees, and a ranking of thirty bulls, close
 // the run.
 
+#include "BenchmarkMain.h"
 #include "FullPedigree.h"
 #include "PedigreeAnalysis.h"
 #include "PedigreeLayout.h"
-#include "server/RecordScan.h"
 #include "SubjectAnswer.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <random>
@@ -63,31 +62,10 @@ std::string CollapsedAnswer(unsigned seed)
     return answer;
 }
 
-// The pedigree entries of an answer, as the window hands them over.
-std::vector<AncestorEntry> EntriesOf(QStringView answer)
+// The pedigree entries of an answer, as the subject query reads them.
+std::vector<PedigreeEntry> EntriesOf(QStringView answer)
 {
-    std::vector<AncestorEntry> entries;
-    entries.reserve(1023);
-    RecordScan::Scan(answer,
-                     [&entries](QStringView record) {
-                         if (!RecordScan::HasTag(record, QLatin1String("PAR")))
-                             return;
-                         const RecordScan::Fields fields = RecordScan::SplitFields(record);
-                         AncestorEntry entry;
-                         const auto field = [&fields](int i) {
-                             return i < fields.size() ? fields[i].toString() : QString();
-                         };
-                         entry.positionText = field(1);
-                         entry.position = entry.positionText.toInt();
-                         entry.country = field(2);
-                         entry.identifier = field(3);
-                         entry.name = field(4);
-                         entry.birthDate = field(5);
-                         entry.sexCode = field(9);
-                         entries.push_back(std::move(entry));
-                     },
-                     {});
-    return entries;
+    return SubjectAnswer::Parse(answer).entries;
 }
 
 const QString& Answer(int kind)
@@ -111,7 +89,7 @@ void Describe(benchmark::State& state, const PedigreeAnalysis& analysis)
 
 void BM_Analysis(benchmark::State& state)
 {
-    const std::vector<AncestorEntry> entries = EntriesOf(Answer(int(state.range(0))));
+    const std::vector<PedigreeEntry> entries = EntriesOf(Answer(int(state.range(0))));
     PedigreeAnalysis analysis;
     for (auto _ : state) {
         analysis = PedigreeAnalysis::Analyse(entries);
@@ -120,8 +98,8 @@ void BM_Analysis(benchmark::State& state)
     Describe(state, analysis);
 }
 
-// With the entries read from the answer text, for a window that reads them
-// itself.
+// With the answer read from its text first, for a caller that has only the
+// text (the window analyses the answer the query already read).
 void BM_ReadAndAnalyse(benchmark::State& state)
 {
     const QString& answer = Answer(int(state.range(0)));
@@ -202,11 +180,5 @@ BENCHMARK(BM_RankThirtyBulls)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 //   - the pedigree's 1023-row outline built and pruned to 15 rows, against a
 //     QStandardItemModel tree with the same texts (goal: no slower); the
 //     grid finds each parent either by the literal linear search of column 0
-//     or by the position table that the pedigree layer keeps;
+//     or by a table of rows by position kept up to date;
 //   - the same, with each shown in its view (TextGridView, QTreeView);
 //   - a 10,000 x 14 grid saved as .xls against the same cells written as CSV
 //     through QFile (goal: within 2x).
@@ -39,7 +39,7 @@ QString generationOf(int position)
 // relabelling, folding generation 2 and deeper. The parent's row is found
 // either by a linear search of column 0 (the literal algorithm) or from a
 // table of rows by position kept up to date as rows move down (what the
-// pedigree layer does).
+// pedigree layer did before it appended the rows in tree order).
 enum class ParentLookup
 {
     LinearSearch,

@@ -63,9 +63,9 @@ std::uint32_t IdentityHash(QStringView country, QStringView identifier)
 
 // An entry that names nothing stands for an unknown ancestor, as the
 // pedigree grid drops it.
-bool NamesAnAnimal(const AncestorEntry& entry)
+bool NamesAnAnimal(const PedigreeEntry& entry)
 {
-    return !Trimmed(entry.identifier).isEmpty() || !Trimmed(entry.country).isEmpty() ||
+    return !Trimmed(entry.number).isEmpty() || !Trimmed(entry.country).isEmpty() ||
            !Trimmed(entry.name).isEmpty();
 }
 
@@ -84,12 +84,12 @@ long long RankKey(double contribution)
     return std::llround(contribution * 1e12);
 }
 
-PedigreeFault AnimalFault(PedigreeFault::Kind kind, const AncestorEntry& entry)
+PedigreeFault AnimalFault(PedigreeFault::Kind kind, const PedigreeEntry& entry)
 {
     PedigreeFault fault;
     fault.kind = kind;
     fault.country = entry.country;
-    fault.identifier = entry.identifier;
+    fault.identifier = entry.number;
     fault.name = entry.name;
     return fault;
 }
@@ -123,12 +123,12 @@ double PedigreeAnalysis::contributionTotal() const
     return total;
 }
 
-PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<AncestorEntry>& entries,
+PedigreeAnalysis PedigreeAnalysis::Analyse(const std::vector<PedigreeEntry>& entries,
                                            int paletteSize)
 {
     std::vector<PlacedEntry> placed;
     placed.reserve(entries.size());
-    for (const AncestorEntry& entry : entries)
+    for (const PedigreeEntry& entry : entries)
         placed.push_back({entry.position, &entry});
     return AnalysePlaced(placed, paletteSize);
 }
@@ -137,7 +137,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
                                                  int paletteSize)
 {
     PedigreeAnalysis result;
-    const auto entryOf = [&placed](int i) -> const AncestorEntry& {
+    const auto entryOf = [&placed](int i) -> const PedigreeEntry& {
         return *placed[std::size_t(i)].entry;
     };
 
@@ -148,7 +148,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const int position = placed[i].position;
         if (position < 1 || position > Last) {
-            const AncestorEntry& entry = *placed[i].entry;
+            const PedigreeEntry& entry = *placed[i].entry;
             PedigreeFault fault;
             fault.kind = PedigreeFault::Kind::UnusablePosition;
             fault.positionText = position == entry.position && !entry.positionText.isEmpty()
@@ -216,8 +216,8 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     for (int p = 1; p <= Last; ++p) {
         if (!known[std::size_t(p)])
             continue;
-        const AncestorEntry& entry = entryOf(entryAt[std::size_t(p)]);
-        const QStringView identifier = Trimmed(entry.identifier);
+        const PedigreeEntry& entry = entryOf(entryAt[std::size_t(p)]);
+        const QStringView identifier = Trimmed(entry.number);
         if (identifier.isEmpty()) {
             unidentified += p >= 2 ? 1 : 0;
             continue;
@@ -384,10 +384,10 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
         const KinshipGraph::Contribution* common = commonOf[std::size_t(a)];
         if (positions.size() < 2 && !common)
             continue;
-        const AncestorEntry& entry = entryOf(animal.entry);
+        const PedigreeEntry& entry = entryOf(animal.entry);
         RepeatedAncestor repeated;
         repeated.country = entry.country;
-        repeated.identifier = entry.identifier;
+        repeated.identifier = entry.number;
         repeated.name = entry.name;
         repeated.positions = positions.toVector();
         repeated.generations.reserve(positions.size());
@@ -416,7 +416,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
             continue;
         RepeatedAncestor unidentified;
         if (entryAt[std::size_t(p)] >= 0) {
-            const AncestorEntry& entry = entryOf(entryAt[std::size_t(p)]);
+            const PedigreeEntry& entry = entryOf(entryAt[std::size_t(p)]);
             unidentified.country = entry.country;
             unidentified.name = entry.name;
         }

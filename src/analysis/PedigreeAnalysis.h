@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AncestorEntry.h"
+#include "PedigreeEntry.h"
 
 #include <QString>
 
@@ -12,7 +12,9 @@
 // listed only in a faulty pedigree, when its contribution is not 0.
 struct RepeatedAncestor
 {
-    // As the lowest of its positions names it (texts as received).
+    // As the lowest of its positions names it (texts as received):
+    // identifier is the entry's number, the identifier without its country
+    // code.
     QString country;
     QString identifier;
     QString name;
@@ -90,21 +92,23 @@ public:
 
     PedigreeAnalysis() { m_ancestorAt.fill(-1); }
 
-    // Two entries hold the same animal when their country codes and
-    // identifiers, trimmed, are equal and the identifier is not empty. An
-    // entry with no country code, identifier or name is an unknown ancestor.
+    // The entries of one subject answer, in the answer's order, with the
+    // positions the query read (0 for a text that names no place in the
+    // tree). Two entries hold the same animal when their country codes and
+    // numbers, trimmed, are equal and the number is not empty. An entry with
+    // no country code, number or name is an unknown ancestor.
     // Every distinct animal takes each of its parents from the lowest of its
     // positions where that parent is known (or has known ancestors), so the
     // subject's are those at 2 and 3. Never fails: what it could not use is
     // in faults.
-    static PedigreeAnalysis Analyse(const std::vector<AncestorEntry>& entries,
+    static PedigreeAnalysis Analyse(const std::vector<PedigreeEntry>& entries,
                                     int paletteSize = DefaultPaletteSize);
     // The same over entries read at the given positions instead of their
     // own, without copying them (the entries must outlive the call).
     struct PlacedEntry
     {
         int position = 0;
-        const AncestorEntry* entry = nullptr;
+        const PedigreeEntry* entry = nullptr;
     };
     static PedigreeAnalysis AnalysePlaced(const std::vector<PlacedEntry>& entries,
                                           int paletteSize = DefaultPaletteSize);

@@ -15,34 +15,34 @@ struct Identity
     QString country;
     QString identifier;
     bool valid() const { return !identifier.isEmpty(); }
-    bool matches(const AncestorEntry& entry) const
+    bool matches(const PedigreeEntry& entry) const
     {
-        return valid() && QStringView(entry.identifier).trimmed() == identifier &&
+        return valid() && QStringView(entry.number).trimmed() == identifier &&
                QStringView(entry.country).trimmed() == country;
     }
 };
 
 // The entry each position ends with (the last one), or nullptr.
-std::array<const AncestorEntry*, Last + 1> ByPosition(const std::vector<AncestorEntry>& pedigree)
+std::array<const PedigreeEntry*, Last + 1> ByPosition(const std::vector<PedigreeEntry>& pedigree)
 {
-    std::array<const AncestorEntry*, Last + 1> at{};
-    for (const AncestorEntry& entry : pedigree) {
+    std::array<const PedigreeEntry*, Last + 1> at{};
+    for (const PedigreeEntry& entry : pedigree) {
         if (entry.position >= 1 && entry.position <= Last)
             at[std::size_t(entry.position)] = &entry;
     }
     return at;
 }
 
-Identity IdentityOf(const MatingAnimal& animal, const AncestorEntry* own)
+Identity IdentityOf(const MatingAnimal& animal, const PedigreeEntry* own)
 {
-    if (own && !QStringView(own->identifier).trimmed().isEmpty())
+    if (own && !QStringView(own->number).trimmed().isEmpty())
         return {QStringView(own->country).trimmed().toString(),
-                QStringView(own->identifier).trimmed().toString()};
+                QStringView(own->number).trimmed().toString()};
     return {animal.country.trimmed(), animal.identifier.trimmed()};
 }
 
 // Lowest ancestor position of pedigree holding who, or 0.
-int FirstAncestorPosition(const std::array<const AncestorEntry*, Last + 1>& pedigree,
+int FirstAncestorPosition(const std::array<const PedigreeEntry*, Last + 1>& pedigree,
                           const Identity& who)
 {
     for (int p = 2; p <= Last; ++p) {
@@ -75,16 +75,16 @@ int CalfPositionOfSire(int position)
 namespace {
 
 // The parents' entries where the calf's pedigree puts them, cow first.
-std::vector<PedigreeAnalysis::PlacedEntry> CalfPlaces(const std::vector<AncestorEntry>& cow,
-                                                      const std::vector<AncestorEntry>& bull)
+std::vector<PedigreeAnalysis::PlacedEntry> CalfPlaces(const std::vector<PedigreeEntry>& cow,
+                                                      const std::vector<PedigreeEntry>& bull)
 {
     std::vector<PedigreeAnalysis::PlacedEntry> calf;
     calf.reserve(cow.size() + bull.size());
-    for (const AncestorEntry& entry : cow) {
+    for (const PedigreeEntry& entry : cow) {
         if (const int position = CalfPositionOfDam(entry.position))
             calf.push_back({position, &entry});
     }
-    for (const AncestorEntry& entry : bull) {
+    for (const PedigreeEntry& entry : bull) {
         if (const int position = CalfPositionOfSire(entry.position))
             calf.push_back({position, &entry});
     }
@@ -93,14 +93,15 @@ std::vector<PedigreeAnalysis::PlacedEntry> CalfPlaces(const std::vector<Ancestor
 
 } // namespace
 
-std::vector<AncestorEntry> CalfPedigree(const std::vector<AncestorEntry>& cow,
-                                        const std::vector<AncestorEntry>& bull)
+std::vector<PedigreeEntry> CalfPedigree(const std::vector<PedigreeEntry>& cow,
+                                        const std::vector<PedigreeEntry>& bull)
 {
-    std::vector<AncestorEntry> calf;
+    std::vector<PedigreeEntry> calf;
     for (const PedigreeAnalysis::PlacedEntry& placed : CalfPlaces(cow, bull)) {
         calf.push_back(*placed.entry);
         calf.back().position = placed.position;
         calf.back().positionText = QString::number(placed.position);
+        calf.back().positionStatus = PedigreeEntry::PositionStatus::Valid;
     }
     return calf;
 }
@@ -110,8 +111,8 @@ MatingResult Evaluate(const MatingAnimal& cow, const MatingAnimal& bull)
     MatingResult result;
     const auto cowAt = ByPosition(cow.pedigree);
     const auto bullAt = ByPosition(bull.pedigree);
-    const AncestorEntry* cowSelf = cowAt[1];
-    const AncestorEntry* bullSelf = bullAt[1];
+    const PedigreeEntry* cowSelf = cowAt[1];
+    const PedigreeEntry* bullSelf = bullAt[1];
     const Identity cowId = IdentityOf(cow, cowSelf);
     const Identity bullId = IdentityOf(bull, bullSelf);
 
@@ -144,9 +145,9 @@ MatingResult Evaluate(const MatingAnimal& cow, const MatingAnimal& bull)
     }
     // As the pedigree grid reads field 9: exactly "2" marks a female. An
     // answer without the animal's own entry says nothing about its sex.
-    if (bullSelf && bullSelf->sexCode == QLatin1String("2"))
+    if (bullSelf && bullSelf->isFemale())
         result.warnings |= BullMarkedFemale;
-    if (cowSelf && cowSelf->sexCode != QLatin1String("2"))
+    if (cowSelf && !cowSelf->isFemale())
         result.warnings |= CowNotMarkedFemale;
     return result;
 }

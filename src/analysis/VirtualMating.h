@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AncestorEntry.h"
 #include "PedigreeAnalysis.h"
 
 #include <QString>
@@ -20,7 +19,7 @@ struct MatingAnimal
 {
     QString country;
     QString identifier;
-    std::vector<AncestorEntry> pedigree;
+    std::vector<PedigreeEntry> pedigree;
 };
 
 // Where the cow's (dam) or bull's (sire) position p goes in the calf's
@@ -34,8 +33,8 @@ int CalfPositionOfSire(int position);
 // generation down; nothing at 1. Entries whose position is unusable or falls
 // beyond 1023 are left out; the rest keep their order (the cow's first), so a
 // duplicated position resolves as in the animal's own pedigree.
-std::vector<AncestorEntry> CalfPedigree(const std::vector<AncestorEntry>& cow,
-                                        const std::vector<AncestorEntry>& bull);
+std::vector<PedigreeEntry> CalfPedigree(const std::vector<PedigreeEntry>& cow,
+                                        const std::vector<PedigreeEntry>& bull);
 
 enum Warning : unsigned
 {

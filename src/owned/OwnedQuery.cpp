@@ -98,6 +98,19 @@ QDate recogniseDate(QStringView text)
     return QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
 }
 
+// A birth date is shown for every owned animal, ten thousand of them for a
+// large herd: its digits are written directly, several times faster than
+// QDate::toString with a format, which reads the format anew every time.
+void appendPadded(QString& out, int value, int width)
+{
+    QChar digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, width);
+}
+
 std::optional<QString> field(const RecordScan::Fields& fields, int index)
 {
     if (index < fields.size())
@@ -167,7 +180,14 @@ QString FormatBirthDate(const QString& text)
     const QDate date = recogniseDate(QStringView(text).trimmed());
     if (!date.isValid())
         return text;
-    return date.toString(u"dd-MM-yyyy");
+    QString out;
+    out.reserve(10);
+    appendPadded(out, date.day(), 2);
+    out += u'-';
+    appendPadded(out, date.month(), 2);
+    out += u'-';
+    appendPadded(out, date.year(), 4);
+    return out;
 }
 
 QString BreedCode(const QString& field)

@@ -5,6 +5,9 @@
 #include "PedigreeLayout.h"
 #include "TextGrid.h"
 
+#include <algorithm>
+#include <array>
+
 namespace AncestorTree {
 
 namespace {
@@ -64,16 +67,18 @@ int GenerationNumber(int position)
 
 } // namespace
 
-const std::array<short, LastPosition>& TreeOrder()
-{
-    return Rows().order;
-}
-
-void BuildAncestorRows(TextGrid& fg, const Positions& keep)
+void BuildAncestorRows(TextGrid& fg, std::vector<int>& positions)
 {
     using namespace PedigreeLayout;
     GridUpdatePause pause(fg);
     const TreeRows& tree = Rows();
+
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [](int p) { return p < 1 || p > LastPosition; }),
+                    positions.end());
+    std::sort(positions.begin(), positions.end(),
+              [&tree](int a, int b) { return tree.rowOf[a] < tree.rowOf[b]; });
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
     fg.setColumnCount(PedigreeColumnCount);
     fg.setRowCount(1);
@@ -82,9 +87,7 @@ void BuildAncestorRows(TextGrid& fg, const Positions& keep)
     // of its parent's sub-tree, as a child node added to the parent would.
     // The subject's row keeps "1" in both columns; the subject query gives it
     // its own label once it knows the sex.
-    for (const short position : tree.order) {
-        if (!keep.test(std::size_t(position)))
-            continue;
+    for (const int position : positions) {
         fg.appendRow(tree.label[position]);
         const int row = fg.rowCount() - 1;
         const int generation = GenerationNumber(position);
@@ -104,7 +107,8 @@ void BuildAncestorRows(TextGrid& fg, const Positions& keep)
 
 void BuildAncestorTree(TextGrid& fg)
 {
-    BuildAncestorRows(fg, Positions().set());
+    std::vector<int> all(Rows().order.begin(), Rows().order.end());
+    BuildAncestorRows(fg, all);
 }
 
 } // namespace AncestorTree

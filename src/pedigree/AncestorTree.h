@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <bitset>
+#include <vector>
 
 class TextGrid;
 
@@ -10,12 +9,6 @@ namespace AncestorTree {
 // Highest pedigree position the grid holds: the subject and nine generations.
 inline constexpr int LastPosition = 1023;
 
-using Positions = std::bitset<LastPosition + 1>;
-
-// The positions 1 to 1023 in the order of the grid's rows: each position's
-// sub-tree right below it, the mother (2k) before the father (2k+1).
-const std::array<short, LastPosition>& TreeOrder();
-
 // Throws away every data row of the pedigree grid and builds the empty tree
 // of positions 1 to 1023: the subject as the root row, the mother (2k) and
 // the father (2k+1) as children of position k. Column 0 holds the relation
@@ -23,9 +16,11 @@ const std::array<short, LastPosition>& TreeOrder();
 // start folded.
 void BuildAncestorTree(TextGrid& fg);
 
-// The same tree with only the positions that are set: every row exactly as
+// The same tree with only the given positions: every row exactly as
 // BuildAncestorTree makes it, the rows of the other positions left out, and
 // the current row where taking them out of the whole tree would leave it.
-void BuildAncestorRows(TextGrid& fg, const Positions& keep);
+// The positions (each from 1 to 1023) are sorted into the order of their
+// rows, and a position given twice counts once.
+void BuildAncestorRows(TextGrid& fg, std::vector<int>& positions);
 
 } // namespace AncestorTree

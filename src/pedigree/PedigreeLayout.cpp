@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include <array>
 #include <iterator>
 
 namespace PedigreeLayout {
@@ -68,6 +69,16 @@ constexpr int PanelWidths[] = {2700, 1800, 200, 2700, 1800, 200, 2700, 1800, 200
 constexpr int PanelRowPadding = -1;
 constexpr int PanelSelectionMode = 2; // none
 
+// The texts above as QStrings, made once: every query lays the grids out.
+template <typename Item, std::size_t N>
+std::array<QString, N> Texts(const Item (&items)[N], const char* Item::*text)
+{
+    std::array<QString, N> texts;
+    for (std::size_t i = 0; i < N; ++i)
+        texts[i] = QString::fromUtf8(items[i].*text);
+    return texts;
+}
+
 const QColor SectionRed(255, 0, 0);
 const QColor GeneticYellow(255, 255, 0);
 const QColor MorphologyGreen(128, 255, 128);
@@ -107,8 +118,9 @@ void ConfigurePedigreeGrid(TextGrid& fg)
 
 void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2)
 {
+    static const auto titles = Texts(PedigreeColumns, &Column::title);
     for (int column = 0; column < PedigreeColumnCount; ++column)
-        fg.setText(0, column, QString::fromUtf8(PedigreeColumns[column].title));
+        fg.setText(0, column, titles[std::size_t(column)]);
     for (int column = 0; column < PedigreeColumnCount; ++column)
         fg.setColumnWidth(column, PedigreeColumns[column].width);
     fg.setSetting(GridSetting::CellAlignment, 0);
@@ -117,8 +129,9 @@ void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2)
     fg2.setText(0, 0, QString());
     fg2.setText(0, 1, QString());
     fg2.setCellBold(0, 0, 0, 1, true);
-    for (const Label& label : PanelLabels)
-        fg2.setText(label.row, label.column, QString::fromUtf8(label.text));
+    static const auto labels = Texts(PanelLabels, &Label::text);
+    for (std::size_t i = 0; i < std::size(PanelLabels); ++i)
+        fg2.setText(PanelLabels[i].row, PanelLabels[i].column, labels[i]);
     for (const Cell& title : SectionTitles) {
         fg2.setCellForeColor(title.row, title.column, title.row, title.column, SectionRed);
         fg2.setCellBold(title.row, title.column, title.row, title.column, true);

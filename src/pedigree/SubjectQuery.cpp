@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace SubjectQuery {
 
@@ -53,6 +54,7 @@ void WriteIndex(const IndexRecord& record, const KeyCell (&keys)[N], TextGrid& f
 // for each column the entry that wrote it last (none: the cell stays empty).
 struct ShownRow
 {
+    int position = 0;
     std::array<const QString*, PedigreeColumnCount> cells{};
     bool female = false;
 };
@@ -145,8 +147,9 @@ QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg
     }
 
     // Each position's row as the entries for it leave it, in answer order.
+    // slotOf[position] indexes shown; every slot starts as -1 (all bits set).
     std::array<short, AncestorTree::LastPosition + 1> slotOf;
-    slotOf.fill(-1);
+    std::memset(slotOf.data(), 0xff, sizeof slotOf);
     std::vector<ShownRow> shown;
     shown.reserve(std::min<std::size_t>(answer.entries.size(), AncestorTree::LastPosition));
     for (const PedigreeEntry& entry : answer.entries) {
@@ -155,7 +158,7 @@ QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg
         short& slot = slotOf[std::size_t(entry.position)];
         if (slot < 0) {
             slot = short(shown.size());
-            shown.emplace_back();
+            shown.emplace_back().position = entry.position;
         }
         ShownRow& row = shown[std::size_t(slot)];
         for (int column = ColCountry; column <= ColIrcm; ++column) {
@@ -167,24 +170,21 @@ QString Show(const SubjectAnswer& answer, const SubjectId& subject, TextGrid& fg
     }
 
     // Only animals the server named with a country code get a row.
-    AncestorTree::Positions keep;
-    for (int position = 1; position <= AncestorTree::LastPosition; ++position) {
-        const short slot = slotOf[std::size_t(position)];
-        if (slot >= 0 && !IsBlank(shown[std::size_t(slot)].cells[ColCountry]))
-            keep.set(std::size_t(position));
+    std::vector<int> positions;
+    positions.reserve(shown.size());
+    for (const ShownRow& row : shown) {
+        if (!IsBlank(row.cells[ColCountry]))
+            positions.push_back(row.position);
     }
-    AncestorTree::BuildAncestorRows(fg, keep);
-    int row = 0;
-    for (const short position : AncestorTree::TreeOrder()) {
-        if (!keep.test(std::size_t(position)))
-            continue;
-        ++row;
-        const ShownRow& values = shown[std::size_t(slotOf[std::size_t(position)])];
+    AncestorTree::BuildAncestorRows(fg, positions);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const int row = int(i) + 1;
+        const ShownRow& values = shown[std::size_t(slotOf[std::size_t(positions[i])])];
         for (int column = ColCountry; column <= ColIrcm; ++column) {
             if (const QString* text = values.cells[std::size_t(column)])
                 fg.setText(row, column, *text);
         }
-        if (position == 1)
+        if (values.position == 1)
             fg.setText(row, ColRelation,
                        values.female ? QStringLiteral("SOG-F") : QStringLiteral("SOG-M"));
     }

@@ -1,6 +1,5 @@
 #include "PedigreeSheet.h"
 
-#include "AncestorEntry.h"
 #include "PedigreeLayout.h"
 #include "SubjectAnswer.h"
 #include "SubjectQuery.h"
@@ -11,27 +10,6 @@
 namespace {
 
 using namespace PedigreeLayout;
-
-// The answer's pedigree entries as the analysis reads them, in the
-// answer's order.
-std::vector<AncestorEntry> AncestorEntries(const SubjectAnswer& answer)
-{
-    std::vector<AncestorEntry> entries;
-    entries.reserve(answer.entries.size());
-    for (const PedigreeEntry& entry : answer.entries) {
-        AncestorEntry a;
-        a.position =
-            entry.positionStatus == PedigreeEntry::PositionStatus::Valid ? entry.position : 0;
-        a.positionText = entry.positionText;
-        a.country = entry.country;
-        a.identifier = entry.number;
-        a.name = entry.name;
-        a.birthDate = entry.birthDate;
-        a.sexCode = entry.sex;
-        entries.push_back(std::move(a));
-    }
-    return entries;
-}
 
 // The label and value columns of the index panel's three blocks.
 constexpr int BlockLabelColumns[] = {0, 3, 6};
@@ -116,7 +94,7 @@ PedigreeSheet PedigreeSheet::FromGrids(const TextGrid& fg, const TextGrid& fg2,
     }
 
     if (answer) {
-        sheet.analysis = PedigreeAnalysis::Analyse(AncestorEntries(*answer));
+        sheet.analysis = PedigreeAnalysis::Analyse(answer->entries);
         for (Animal& animal : sheet.animals) {
             const int at = sheet.analysis->ancestorAt(animal.position);
             if (at >= 0)

@@ -113,12 +113,16 @@ QString SoapTransport::RequestEnvelope()
         "</soap:Body>",
         "</soap:Envelope>",
     };
-    QString envelope;
-    for (const char* piece : pieces) {
-        if (!envelope.isEmpty())
-            envelope += QStringLiteral("\r\n");
-        envelope += QLatin1String(piece);
-    }
+    // The same text for every query: joined once, shared after that.
+    static const QString envelope = [] {
+        QString joined;
+        for (const char* piece : pieces) {
+            if (!joined.isEmpty())
+                joined += QStringLiteral("\r\n");
+            joined += QLatin1String(piece);
+        }
+        return joined;
+    }();
     return envelope;
 }
 

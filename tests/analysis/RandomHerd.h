@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AncestorEntry.h"
+#include "PedigreeFixture.h"
 
 #include <QString>
 
@@ -51,7 +51,7 @@ public:
     // The animal's nine generations as the server would send them, in
     // position order. missing: the chance that an entry is left out (its
     // own ancestors still come).
-    std::vector<AncestorEntry> pedigreeOf(int animal, std::mt19937& random,
+    std::vector<PedigreeEntry> pedigreeOf(int animal, std::mt19937& random,
                                           double missing = 0) const
     {
         std::vector<int> at(1024, -1);
@@ -62,20 +62,17 @@ public:
                 at[std::size_t(2 * p + 1)] = sire(at[std::size_t(p)]);
             }
         }
-        std::vector<AncestorEntry> entries;
+        std::vector<PedigreeEntry> entries;
         std::bernoulli_distribution leftOut(missing);
         for (int p = 1; p <= 1023; ++p) {
             const int a = at[std::size_t(p)];
             if (a < 0 || leftOut(random))
                 continue;
-            AncestorEntry e;
-            e.position = p;
-            e.positionText = QString::number(p);
-            e.country = QStringLiteral("IT");
-            e.identifier = m_anonymous[std::size_t(a)] ? QString() : QStringLiteral("A%1").arg(a);
-            e.name = QStringLiteral("NOME %1").arg(a);
-            e.sexCode = a % m_size % 2 == 0 ? QStringLiteral("2") : QStringLiteral("1");
-            entries.push_back(e);
+            entries.push_back(
+                Entry(QString::number(p), QStringLiteral("IT"),
+                      m_anonymous[std::size_t(a)] ? QString() : QStringLiteral("A%1").arg(a),
+                      QStringLiteral("NOME %1").arg(a),
+                      a % m_size % 2 == 0 ? QStringLiteral("2") : QStringLiteral("1")));
         }
         return entries;
     }

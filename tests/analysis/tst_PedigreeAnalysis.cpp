@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-Q_DECLARE_METATYPE(std::vector<AncestorEntry>)
+Q_DECLARE_METATYPE(std::vector<PedigreeEntry>)
 
 namespace {
 
@@ -101,9 +101,9 @@ QString Repeat(const QString& item, int from, int to)
 class WrightPaths
 {
 public:
-    explicit WrightPaths(const std::vector<AncestorEntry>& entries)
+    explicit WrightPaths(const std::vector<PedigreeEntry>& entries)
     {
-        for (const AncestorEntry& e : entries) {
+        for (const PedigreeEntry& e : entries) {
             if (e.position >= 1 && e.position <= 1023)
                 m_at[e.position] = &e;
         }
@@ -180,15 +180,15 @@ private:
     bool known(int p) const
     {
         const auto it = m_at.find(p);
-        return it != m_at.end() && !(it->second->country.trimmed().isEmpty() &&
-                                     it->second->identifier.trimmed().isEmpty() &&
-                                     it->second->name.trimmed().isEmpty());
+        return it != m_at.end() &&
+               !(it->second->country.trimmed().isEmpty() &&
+                 it->second->number.trimmed().isEmpty() && it->second->name.trimmed().isEmpty());
     }
     QString identityAt(int p) const
     {
-        if (p > 1023 || !known(p) || m_at.at(p)->identifier.trimmed().isEmpty())
+        if (p > 1023 || !known(p) || m_at.at(p)->number.trimmed().isEmpty())
             return QString();
-        return m_at.at(p)->country.trimmed() + QLatin1Char('|') + m_at.at(p)->identifier.trimmed();
+        return m_at.at(p)->country.trimmed() + QLatin1Char('|') + m_at.at(p)->number.trimmed();
     }
     bool informative(int p) const
     {
@@ -249,7 +249,7 @@ private:
         return total;
     }
 
-    std::map<int, const AncestorEntry*> m_at;
+    std::map<int, const PedigreeEntry*> m_at;
     QMap<QString, std::vector<int>> m_positionsOf;
     QMap<QString, int> m_nodeOf;
     std::vector<QString> m_identity;
@@ -263,10 +263,10 @@ private:
 
 // A subject of a small herd, some positions missing from the answer (their
 // ancestors still come), the entries shuffled.
-std::vector<AncestorEntry> RandomPedigree(std::mt19937& random)
+std::vector<PedigreeEntry> RandomPedigree(std::mt19937& random)
 {
     const RandomHerd herd(random);
-    std::vector<AncestorEntry> entries = herd.pedigreeOf(herd.youngest(random), random, 0.02);
+    std::vector<PedigreeEntry> entries = herd.pedigreeOf(herd.youngest(random), random, 0.02);
     std::shuffle(entries.begin(), entries.end(), random);
     return entries;
 }
@@ -427,9 +427,9 @@ private slots:
     {
         QVERIFY(!PedigreeAnalysis::Analyse({}).hasPedigree);
         // Entries that name nothing stand for unknown ancestors.
-        std::vector<AncestorEntry> blank = Pedigree(QStringLiteral("1 X, 2 D"));
-        for (AncestorEntry& e : blank)
-            e.country = e.identifier = e.name = QStringLiteral("  ");
+        std::vector<PedigreeEntry> blank = Pedigree(QStringLiteral("1 X, 2 D"));
+        for (PedigreeEntry& e : blank)
+            e.country = e.number = e.name = QStringLiteral("  ");
         const PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(blank);
         QVERIFY(!analysis.hasPedigree);
         QCOMPARE(Completeness(analysis), QStringLiteral("0/0 c0 d0 ecg0.0000"));
@@ -439,8 +439,8 @@ private slots:
     // fields do not count.
     void identity()
     {
-        std::vector<AncestorEntry> entries = Pedigree(QStringLiteral("1 X, 2 D, 3 S, 5 P, 7 P"));
-        entries[4].identifier = QStringLiteral("  P ");
+        std::vector<PedigreeEntry> entries = Pedigree(QStringLiteral("1 X, 2 D, 3 S, 5 P, 7 P"));
+        entries[4].number = QStringLiteral("  P ");
         entries[4].country = QStringLiteral(" IT");
         entries[4].name = QStringLiteral("ALTRO NOME");
         QCOMPARE(PedigreeAnalysis::Analyse(entries).inbreeding, 0.125);
@@ -452,13 +452,10 @@ private slots:
 
     void fullPedigreeCompleteness()
     {
-        std::vector<AncestorEntry> entries;
+        std::vector<PedigreeEntry> entries;
         for (int p = 1; p <= 1023; ++p) {
-            AncestorEntry e;
-            e.position = p;
-            e.country = QStringLiteral("IT");
-            e.identifier = QString::number(p);
-            entries.push_back(e);
+            entries.push_back(Entry(QString::number(p), QStringLiteral("IT"), QString::number(p),
+                                    QString(), QString()));
         }
         PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(entries);
         QCOMPARE(Completeness(analysis), QStringLiteral("1022/1022 c9 d9 ecg9.0000"));
@@ -479,18 +476,15 @@ private slots:
     // common ancestors, of which only the two shared parents contribute.
     void fullSibParentsOfAFullPedigree()
     {
-        std::vector<AncestorEntry> entries;
+        std::vector<PedigreeEntry> entries;
         for (int p = 1; p <= 1023; ++p) {
             // The sire's side (3, 6, 7, 12..15, ...) repeats the dam's
             // (2, 4, 5, 8..11, ...) from the grandparents up.
             const int g = PedigreeAnalysis::GenerationOf(p);
             const bool sireSide = g >= 2 && (p >> (g - 1)) == 3;
             const int same = sireSide ? p - (1 << (g - 1)) : p;
-            AncestorEntry e;
-            e.position = p;
-            e.country = QStringLiteral("IT");
-            e.identifier = QStringLiteral("N%1").arg(same);
-            entries.push_back(e);
+            entries.push_back(Entry(QString::number(p), QStringLiteral("IT"),
+                                    QStringLiteral("N%1").arg(same), QString(), QString()));
         }
         const PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(entries);
         QCOMPARE(analysis.inbreeding, 0.25);
@@ -537,16 +531,14 @@ private slots:
         const QStringList ids{QStringLiteral("A"), QStringLiteral(" A "), QStringLiteral("B"),
                               QStringLiteral("C"), QStringLiteral("D"),   QString()};
         for (int round = 0; round < 300; ++round) {
-            std::vector<AncestorEntry> entries;
+            std::vector<PedigreeEntry> entries;
             const int count = std::uniform_int_distribution<int>(0, 1200)(random);
             for (int i = 0; i < count; ++i) {
-                AncestorEntry e;
-                e.position = std::uniform_int_distribution<int>(-3, 1100)(random);
-                e.positionText = QString::number(e.position);
-                e.country = random() % 4 ? QStringLiteral("IT") : QStringLiteral("FR");
-                e.identifier = ids[int(random() % std::uint32_t(ids.size()))];
-                e.name = QStringLiteral("%1\n<b>%2</b>").arg(i);
-                entries.push_back(e);
+                const int position = std::uniform_int_distribution<int>(-3, 1100)(random);
+                const QString country = random() % 4 ? QStringLiteral("IT") : QStringLiteral("FR");
+                entries.push_back(Entry(QString::number(position), country,
+                                        ids[int(random() % std::uint32_t(ids.size()))],
+                                        QStringLiteral("%1\n<b>%2</b>").arg(i), QString()));
             }
             const PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(entries);
             const QByteArray where = QByteArray("round ") + QByteArray::number(round);
@@ -566,16 +558,13 @@ private slots:
     // far beyond nine generations: the recursion stays bounded.
     void longChainOfAncestries()
     {
-        std::vector<AncestorEntry> entries;
+        std::vector<PedigreeEntry> entries;
         std::vector<bool> used(1024, false);
         int animal = 0;
         const auto add = [&](int position) {
             used[std::size_t(position)] = true;
-            AncestorEntry e;
-            e.position = position;
-            e.country = QStringLiteral("IT");
-            e.identifier = QStringLiteral("C%1").arg(animal);
-            entries.push_back(e);
+            entries.push_back(Entry(QString::number(position), QStringLiteral("IT"),
+                                    QStringLiteral("C%1").arg(animal), QString(), QString()));
         };
         int position = 1;
         add(position);
@@ -605,7 +594,7 @@ private slots:
     {
         std::mt19937 random(20240611);
         for (int round = 0; round < 300; ++round) {
-            const std::vector<AncestorEntry> entries = RandomPedigree(random);
+            const std::vector<PedigreeEntry> entries = RandomPedigree(random);
             const PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(entries);
             WrightPaths paths(entries);
             const double expected = paths.inbreeding();

@@ -217,7 +217,7 @@ private slots:
     {
         MatingAnimal cow = Animal(QStringLiteral("1 C 2, 2 M1, 3 P1"));
         const MatingAnimal bull = Animal(QStringLiteral("1 B, 2 M2, 3 P2"));
-        cow.pedigree[0].sexCode = QStringLiteral(" 2");
+        cow.pedigree[0].sex = QStringLiteral(" 2");
         QCOMPARE(Evaluate(cow, bull).warnings, unsigned(CowNotMarkedFemale));
         cow.pedigree.erase(cow.pedigree.begin());
         QCOMPARE(Evaluate(cow, bull).warnings, 0u);

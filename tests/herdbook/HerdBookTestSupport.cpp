@@ -2,10 +2,34 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <limits>
 #include <mutex>
 
 namespace herdbook::testing {
+
+namespace {
+
+// A server that refuses a request may close before the client has sent all
+// of it; the client then gets an error on the socket, as every HTTP client
+// (Qt's too) arranges, not a SIGPIPE that ends the test.
+const bool g_sigpipeIgnored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
+} // namespace
 
 std::string requestEnvelope()
 {
@@ -62,8 +86,6 @@ std::vector<std::vector<std::string>> splitRecords(const std::string& result)
             break;
         const std::string record = result.substr(from, end - from);
         from = end + 4;
-        if (record.empty())
-            continue;
         std::vector<std::string> fields;
         std::size_t f = 0;
         for (;;) {
@@ -123,16 +145,176 @@ HttpReply send(int port, const std::string& method, const std::string& target,
         reply.status = result->status;
         reply.body = result->body;
         reply.contentType = result->get_header_value("Content-Type");
+        for (const auto& [name, value] : result->headers) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            reply.headers.emplace(lower, value);
+        }
     }
     return reply;
 }
 
+std::string HttpReply::header(std::string name) const
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+RawConnection::RawConnection(int port, const std::string& from)
+    : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    if (m_fd < 0)
+        return;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+RawConnection::~RawConnection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RawConnection::send(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool RawConnection::fill(int timeoutMs)
+{
+    if (m_ended)
+        return false;
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buffer[16384];
+    const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        m_ended = true;
+        return false;
+    }
+    m_pending.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::string RawConnection::readHeaders(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_pending.find("\r\n\r\n") == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !fill(static_cast<int>(left.count())))
+            break;
+    }
+    const auto end = m_pending.find("\r\n\r\n");
+    std::string head = m_pending.substr(0, end == std::string::npos ? m_pending.size() : end + 4);
+    m_pending.erase(0, head.size());
+    return head;
+}
+
+HttpReply RawConnection::readAnswer(int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    HttpReply reply;
+    const std::string head = readHeaders(timeoutMs);
+    if (head.size() < 12 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0 ||
+        head.rfind("HTTP/1.", 0) != 0)
+        return reply;
+    reply.status = std::atoi(head.c_str() + 9);
+    std::size_t line = head.find("\r\n") + 2;
+    while (line < head.size() - 2) {
+        const std::size_t end = head.find("\r\n", line);
+        const std::string field = head.substr(line, end - line);
+        const std::size_t colon = field.find(':');
+        if (colon != std::string::npos) {
+            std::string name = field.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::size_t from = colon + 1;
+            while (from < field.size() && field[from] == ' ')
+                ++from;
+            reply.headers.emplace(name, field.substr(from));
+        }
+        line = end + 2;
+    }
+    reply.contentType = reply.header("Content-Type");
+    const std::size_t length = std::strtoull(reply.header("Content-Length").c_str(), nullptr, 10);
+    while (m_pending.size() < length) {
+        const auto left = std::chrono::milliseconds(timeoutMs) -
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start);
+        if (left.count() <= 0 || !fill(static_cast<int>(left.count())))
+            return reply;
+    }
+    reply.body = m_pending.substr(0, length);
+    m_pending.erase(0, length);
+    reply.answered = true;
+    return reply;
+}
+
+bool RawConnection::waitClosed(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        fill(static_cast<int>(left.count()));
+        m_pending.clear();
+    }
+    return true;
+}
+
+std::string rawPost(const std::string& target, const std::string& body,
+                    const std::string& extraHeaders)
+{
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nContent-Type: text/xml; charset=utf-8\r\n"
+           "SOAPAction: getcustomersv2\r\n" +
+           extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::size_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+ServerOptions RunningServer::lenientOptions(const std::string& databasePath)
+{
+    ServerOptions options;
+    options.databasePath = databasePath;
+    options.maxConnectionsPerAddress = 0;
+    options.loginThrottle.freeFailures = std::numeric_limits<double>::infinity();
+    return options;
+}
+
 RunningServer::RunningServer(const std::string& databasePath)
-    : RunningServer([&] {
-          ServerOptions options;
-          options.databasePath = databasePath;
-          return options;
-      }())
+    : RunningServer(lenientOptions(databasePath))
 {
 }
 

@@ -21,7 +21,8 @@ std::string requestEnvelope();
 std::string cutResult(const std::string& answer);
 
 // Records split at "<br>" and their fields at ";"; text after the last
-// separator is not a record.
+// separator is not a record. An empty record is kept (as one empty field),
+// so an answer with a stray "<br><br>" does not pass for a sound one.
 std::vector<std::vector<std::string>> splitRecords(const std::string& result);
 
 // Percent-encodes everything but RFC 3986's unreserved characters, as the
@@ -38,12 +39,56 @@ struct HttpReply
     int status = 0;
     std::string body;
     std::string contentType;
+    std::multimap<std::string, std::string> headers; // names in lower case
+
+    // The first value of a header (name in any case); empty when missing.
+    std::string header(std::string name) const;
 };
 
 // One POST (or another method) over a fresh connection; the target is sent
 // exactly as given.
 HttpReply send(int port, const std::string& method, const std::string& target,
                const std::string& body, const std::string& contentType = "text/xml; charset=utf-8");
+
+// A plain TCP connection to a loopback port, for requests no HTTP client
+// sends and for many clients at once: it may leave from any address of the
+// loopback network (127.x.y.z), so that a test can be many addresses.
+class RawConnection final
+{
+public:
+    explicit RawConnection(int port, const std::string& from = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    int fd() const { return m_fd; }
+    bool send(const std::string& bytes);
+    // One HTTP answer (status line, headers, a body of Content-Length
+    // bytes), waiting at most the given time; answered is false when the
+    // connection ended or the time ran out first.
+    HttpReply readAnswer(int timeoutMs = 60000);
+    // Everything up to the blank line that ends an answer's headers.
+    std::string readHeaders(int timeoutMs = 60000);
+    // True once the server has closed the connection (or reset it), within
+    // the time given; bytes that arrive meanwhile are dropped.
+    bool waitClosed(int timeoutMs);
+
+private:
+    bool fill(int timeoutMs);
+
+    int m_fd = -1;
+    bool m_connected = false;
+    std::string m_pending;
+    bool m_ended = false;
+};
+
+// A full request as the client sends it, for raw connections.
+std::string rawPost(const std::string& target, const std::string& body = requestEnvelope(),
+                    const std::string& extraHeaders = "");
+
+// The process's resident memory, in bytes.
+std::size_t residentBytes();
 
 // The herd-book server on a free loopback port, serving from its own thread.
 class RunningServer final
@@ -60,6 +105,11 @@ public:
     HerdBookServer& server() { return *m_server; }
 
     HttpReply post(const std::string& target, const std::string& body = requestEnvelope()) const;
+
+    // Options for a server that every test of a suite shares: neither the
+    // slowing of failed logins nor the cap per address gets in the way of
+    // tests that are not about them.
+    static ServerOptions lenientOptions(const std::string& databasePath);
 
 private:
     std::unique_ptr<HerdBookServer> m_server;

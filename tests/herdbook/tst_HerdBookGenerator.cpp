@@ -3,6 +3,7 @@
 
 #include "HerdBookTestSupport.h"
 
+#include "BookFile.h"
 #include "CredentialChecker.h"
 #include "HerdBookGenerator.h"
 #include "HerdBookStore.h"
@@ -56,6 +57,7 @@ private slots:
     void spansTwelveGenerationsWithRepeatedAncestors();
     void membersOwnWhatTheSummarySays();
     void replacesAnOldFileWhole();
+    void passwordsAreNotGuessable();
 
 private:
     GenerationSummary generate(const std::string& name, std::uint64_t seed);
@@ -206,16 +208,65 @@ void HerdBookGeneratorTest::membersOwnWhatTheSummarySays()
 
 void HerdBookGeneratorTest::replacesAnOldFileWhole()
 {
-    const std::string path = m_dir.filePath("old.sqlite").toStdString();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("old.sqlite").toStdString();
     {
-        HerdBookStore store(path, HerdBookStore::Access::ReadWrite);
+        HerdBookStore store(path, HerdBookStore::Access::Create);
         store.putMember("old", "hash", "Vecchio socio");
     }
-    generate("old.sqlite", 5);
+    const BookFile::Identity before = BookFile::identity(path);
+    GeneratorOptions options;
+    options.databasePath = path;
+    options.passwordsPath = path + ".passwords";
+    options.animals = HerdBookGenerator::kMinAnimals;
+    const GenerationSummary summary = HerdBookGenerator(options).generate();
+
+    // Another file took the name in one step: a reader of the old one kept
+    // reading it whole.
+    QVERIFY(BookFile::identity(path) != before);
     HerdBookStore store(path, HerdBookStore::Access::ReadOnly);
     QVERIFY(!store.findMember("old"));
     QVERIFY(store.findMember("demo"));
-    QVERIFY(!QFile::exists(QString::fromStdString(path + ".partial")));
+    // Nothing left beside it but the two files, both private.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"old.sqlite", "old.sqlite.passwords"}));
+    for (const char* name : {"old.sqlite", "old.sqlite.passwords"})
+        QCOMPARE(QFile::permissions(dir.filePath(name)),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+
+    // The passwords file lists every member, each password working.
+    QFile list(dir.filePath("old.sqlite.passwords"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    CredentialChecker checker;
+    std::size_t listed = 0;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        QCOMPARE(fields.size(), 5);
+        const auto member = store.findMember(fields[0].toStdString());
+        QVERIFY(member);
+        QVERIFY(
+            checker.verify(fields[0].toStdString(), member->passwordHash, fields[1].toStdString()));
+        ++listed;
+    }
+    QCOMPARE(listed, summary.members.size());
+}
+
+void HerdBookGeneratorTest::passwordsAreNotGuessable()
+{
+    // Beyond the demo member, whose password is published, each member's
+    // password is new at every run and takes the ten characters the client
+    // allows, so that it cannot be derived from the seed or guessed from a
+    // short pattern.
+    const GenerationSummary again = generate("again.sqlite", 11);
+    QCOMPARE(again.members.size(), m_summary.members.size());
+    for (std::size_t i = 1; i < again.members.size(); ++i) {
+        QCOMPARE(again.members[i].userCode, m_summary.members[i].userCode);
+        QCOMPARE(again.members[i].password.size(), std::size_t(10));
+        QVERIFY(again.members[i].password != m_summary.members[i].password);
+    }
 }
 
 QTEST_GUILESS_MAIN(HerdBookGeneratorTest)

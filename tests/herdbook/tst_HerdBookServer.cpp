@@ -3,16 +3,20 @@
 
 #include "HerdBookTestSupport.h"
 
+#include "BookError.h"
 #include "CredentialChecker.h"
 #include "HerdBookGenerator.h"
 #include "HerdBookStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,6 +83,9 @@ private slots:
     void closesIdleAndStalledConnections();
     void rememberedLoginStaysSound();
     void sanitisesHostileDatabaseText();
+    void refusesUnfitBooks_data();
+    void refusesUnfitBooks();
+    void servesABookItMayOnlyRead();
     void servesFiftyClientsAtOnce();
 
 private:
@@ -171,22 +178,27 @@ void HerdBookServerTest::rejectsCredentials_data()
     QTest::addColumn<std::string>("script");
     QTest::addColumn<std::string>("user");
     QTest::addColumn<std::string>("password");
+    // Full password checks the refusal costs. A known and an unknown user
+    // code cost the same one, so the time of the answer cannot tell which
+    // user codes exist; only texts no member could have are refused unhashed.
+    QTest::addColumn<int>("fullChecks");
 
     for (const auto& script : {kOwned, kSubject}) {
         const std::string tag = script == kOwned ? "login: " : "subject: ";
-        const auto row = [&](const char* name, const std::string& u, const std::string& s) {
-            QTest::newRow((tag + name).c_str()) << script << u << s;
+        const auto row = [&](const char* name, const std::string& u, const std::string& s,
+                             int checks) {
+            QTest::newRow((tag + name).c_str()) << script << u << s << checks;
         };
-        row("wrong password", "demo", "brenvale2");
-        row("unknown user", "nessuno", "brenvale1");
-        row("empty user", "", "brenvale1");
-        row("empty password", "demo", "");
-        row("user in capitals", "DEMO", "brenvale1");
-        row("password with a trailing blank", "demo", "brenvale1 ");
-        row("SQL in the user code", "demo' OR '1'='1", "brenvale1");
-        row("SQL in the password", "demo", "' OR ''='");
-        row("huge password", "demo", std::string(1000, 'x'));
-        row("huge user code", std::string(1000, 'd'), "brenvale1");
+        row("wrong password", "demo", "brenvale2", 1);
+        row("unknown user", "nessuno", "brenvale1", 1);
+        row("empty user", "", "brenvale1", 0);
+        row("empty password", "demo", "", 1);
+        row("user in capitals", "DEMO", "brenvale1", 1);
+        row("password with a trailing blank", "demo", "brenvale1 ", 1);
+        row("SQL in the user code", "demo' OR '1'='1", "brenvale1", 1);
+        row("SQL in the password", "demo", "' OR ''='", 1);
+        row("huge password", "demo", std::string(1000, 'x'), 0);
+        row("huge user code", std::string(1000, 'd'), "brenvale1", 0);
     }
 }
 
@@ -195,10 +207,13 @@ void HerdBookServerTest::rejectsCredentials()
     QFETCH(std::string, script);
     QFETCH(std::string, user);
     QFETCH(std::string, password);
+    QFETCH(int, fullChecks);
     const std::string p = script == kOwned ? "97047201" : "IT999999999999";
+    const std::size_t before = m_server->server().fullPasswordChecks();
     const auto reply = m_server->post(queryTarget(script, p, user, password));
     QCOMPARE(reply.status, 200);
     QCOMPARE(cutResult(reply.body), kErrute);
+    QCOMPARE(m_server->server().fullPasswordChecks() - before, std::size_t(fullChecks));
 }
 
 void HerdBookServerTest::decodesReservedCharactersInCredentials()
@@ -355,6 +370,14 @@ void HerdBookServerTest::refusesOversizedRequests_data()
     std::string bigBody = requestEnvelope();
     bigBody.insert(bigBody.find("<soap:Body>"), "<!--" + std::string(100 * 1024, 'x') + "-->");
     QTest::newRow("body of 100 KiB") << login << bigBody << 413;
+    // The target (path and query string) may take 2,048 bytes.
+    const auto targetOf = [&](std::size_t length) {
+        std::string target = queryTarget(kOwned, "97047201", "demo", "");
+        target += std::string(length - target.size(), 'x');
+        return target;
+    };
+    QTest::newRow("target of exactly 2,048 bytes") << targetOf(2048) << requestEnvelope() << 200;
+    QTest::newRow("target of 2,049 bytes") << targetOf(2049) << requestEnvelope() << 414;
     QTest::newRow("query string of 3,000 characters")
         << queryTarget(kOwned, "97047201", "demo", std::string(3000, 'x')) << requestEnvelope()
         << 414;
@@ -371,7 +394,10 @@ void HerdBookServerTest::refusesOversizedRequests()
     const auto reply = m_server->post(target, body);
     QVERIFY(reply.answered);
     QCOMPARE(reply.status, status);
-    QVERIFY(reply.body.find("<br>") == std::string::npos);
+    if (status == 200)
+        QCOMPARE(cutResult(reply.body), kErrute); // read whole: the password is wrong
+    else
+        QVERIFY(reply.body.find("<br>") == std::string::npos);
     // And it goes on serving.
     const auto next = m_server->post(queryTarget(kOwned, "97047201", "demo", "brenvale1"));
     QCOMPARE(recordsOf(next).front().front(), std::string("UTE"));
@@ -413,6 +439,8 @@ void HerdBookServerTest::survivesMalformedRequests()
     QFETCH(std::string, result);
     const auto reply = send(m_server->port(), method, target, requestEnvelope());
     QCOMPARE(reply.status, status);
+    // A method that is not allowed is answered with the one that is.
+    QCOMPARE(reply.header("Allow"), std::string(status == 405 ? "POST" : ""));
     if (!result.empty())
         QCOMPARE(cutResult(reply.body), result);
     else
@@ -431,15 +459,13 @@ void HerdBookServerTest::closesIdleAndStalledConnections_data()
 void HerdBookServerTest::closesIdleAndStalledConnections()
 {
     QFETCH(std::string, sent);
-    ServerOptions options;
-    options.databasePath = m_path;
-    options.readTimeoutSeconds = 1;
-    options.keepAliveSeconds = 1;
+    ServerOptions options = RunningServer::lenientOptions(m_path);
+    options.requestDeadline = std::chrono::milliseconds(1000);
     options.threads = 2;
     RunningServer server(options);
 
-    // Both workers are taken by silent clients; the server must drop them
-    // and answer the next client.
+    // Silent and stalled clients are dropped once their request is late,
+    // and the next client is answered.
     std::vector<int> sockets;
     for (int i = 0; i < 2; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -478,7 +504,9 @@ void HerdBookServerTest::rememberedLoginStaysSound()
         return cutResult(m_server->post(queryTarget(kOwned, "97047201", "memo", password)).body);
     };
     QVERIFY(login("primo").rfind("UTE;", 0) == 0);
-    QVERIFY(login("primo").rfind("UTE;", 0) == 0); // remembered now
+    const std::size_t checks = m_server->server().fullPasswordChecks();
+    QVERIFY(login("primo").rfind("UTE;", 0) == 0);
+    QCOMPARE(m_server->server().fullPasswordChecks(), checks); // remembered now
     QCOMPARE(login("prim"), kErrute);
     QCOMPARE(login("primo2"), kErrute);
     // Another member with the same password is not let in by the memory.
@@ -501,7 +529,7 @@ void HerdBookServerTest::sanitisesHostileDatabaseText()
     const std::string safe = "a,b(br)c(/x)deamp,e  f?"
                              "?(g]])h";
     {
-        HerdBookStore store(path, HerdBookStore::Access::ReadWrite);
+        HerdBookStore store(path, HerdBookStore::Access::Create);
         store.putMember("demo", CredentialChecker::hashPassword("x"), hostile);
         store.setMeta("data_date", hostile);
         for (std::int64_t id : {2, 3, 1}) {
@@ -608,6 +636,118 @@ void HerdBookServerTest::servesFiftyClientsAtOnce()
                                             [](const auto& r) { return r[0] == "PAR"; });
         QCOMPARE(std::size_t(parCount), walkPedigree(*m_db, animals[i].first).size());
         QCOMPARE(records.back(), std::vector<std::string>{"EOF"});
+    }
+}
+
+void HerdBookServerTest::refusesUnfitBooks_data()
+{
+    // How each file is made, in a folder of its own; what the refusal says.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("empty") << "empty"
+                           << "is empty";
+    QTest::newRow("a folder") << "folder"
+                              << "not a regular file";
+    QTest::newRow("a text file") << "text"
+                                 << "is not a readable herd book";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "lacks the herd book's tables";
+    QTest::newRow("another program's mark") << "marked"
+                                            << "belongs to another program";
+    QTest::newRow("a table without a column") << "column"
+                                              << "is not a readable herd book";
+}
+
+void HerdBookServerTest::refusesUnfitBooks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.sqlite").toStdString();
+    const auto sql = [&](const char* statements) {
+        SqliteDatabase db(path, SqliteDatabase::Mode::ReadWriteCreate);
+        db.exec(statements);
+    };
+    if (kind == "empty") {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+    } else if (kind == "text") {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else if (kind == "foreign") {
+        sql("CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT)");
+    } else if (kind == "marked") {
+        HerdBookStore(path, HerdBookStore::Access::Create);
+        sql("PRAGMA application_id=1234");
+    } else if (kind == "column") {
+        HerdBookStore(path, HerdBookStore::Access::Create);
+        sql("ALTER TABLE members DROP COLUMN member_text");
+    }
+    const auto before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    // Refused before anything listens, with the file's name, and the file
+    // left as it was: the server never makes or changes a book.
+    try {
+        HerdBookServer server(RunningServer::lenientOptions(path));
+        QFAIL("served");
+    } catch (const BookError& e) {
+        const std::string message = e.what();
+        QVERIFY2(message.find(path) != std::string::npos, e.what());
+        QVERIFY2(message.find(says.toStdString()) != std::string::npos, e.what());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void HerdBookServerTest::servesABookItMayOnlyRead()
+{
+    // A book in a folder that neither may be written: the server reads it
+    // through descriptors open for reading only and leaves nothing beside
+    // it (no journal, no write-ahead log, no shared-memory file).
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ro");
+    QVERIFY(QDir().mkdir(folder));
+    const QString book = folder + "/book.sqlite";
+    QVERIFY(QFile::copy(QString::fromStdString(m_path), book));
+    QVERIFY(QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
+    struct Restore
+    {
+        QString folder;
+        ~Restore()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
+    } restore{folder};
+
+    {
+        RunningServer server(book.toStdString());
+        const auto reply = server.post(queryTarget(kOwned, "97047201", "demo", "brenvale1"));
+        QCOMPARE(recordsOf(reply).front().front(), std::string("UTE"));
+
+        int descriptors = 0;
+        const QString target = QFileInfo(book).canonicalFilePath();
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+            if (QFile::symLinkTarget("/proc/self/fd/" + fd) != target)
+                continue;
+            ++descriptors;
+            QFile info("/proc/self/fdinfo/" + fd);
+            QVERIFY(info.open(QIODevice::ReadOnly));
+            const QByteArray text = info.readAll();
+            const int at = text.indexOf("flags:");
+            const int flags =
+                text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toInt(nullptr, 8);
+            QCOMPARE(flags & O_ACCMODE, O_RDONLY);
+        }
+        QVERIFY(descriptors > 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"book.sqlite"});
     }
 }
 

@@ -137,9 +137,10 @@ private slots:
         TextGrid fg;
         DesignPedigreeGrid(fg);
         fg.setRowCount(30);
-        AncestorTree::Positions keep;
-        for (const int position : positions)
-            keep.set(std::size_t(position));
+        // In any order, and a position given twice counts once.
+        std::vector<int> keep(positions.rbegin(), positions.rend());
+        if (!positions.isEmpty())
+            keep.push_back(positions.front());
         AncestorTree::BuildAncestorRows(fg, keep);
 
         QCOMPARE(fg.rowCount(), pruned.rowCount());

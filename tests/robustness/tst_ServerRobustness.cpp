@@ -1,5 +1,7 @@
 // The herd-book server under load and against requests that would tie it
-// up: a hundred members at once, and bodies it must not read.
+// up or be read two ways: a hundred members at once, bodies it must not
+// read, malformed and ambiguous heads, pipelined requests, one address
+// opening too many connections.
 
 #include "HerdBookGenerator.h"
 #include "HerdBookTestSupport.h"
@@ -24,53 +26,6 @@ namespace {
 const std::string kOwned = "/_lg1024p.php";
 const std::string kSubject = "/_lg1024.php";
 
-// A plain TCP connection to the server, for requests no HTTP client sends.
-class RawConnection final
-{
-public:
-    explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0 &&
-                      ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval wait{60, 0}; // a guard against hanging, not a measure
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~RawConnection()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(const std::string& bytes)
-    {
-        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-    // Everything up to the blank line that ends the answer's headers.
-    std::string readHeaders()
-    {
-        std::string received;
-        char buffer[1024];
-        while (received.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            received.append(buffer, std::size_t(n));
-        }
-        return received;
-    }
-
-private:
-    int m_fd;
-    bool m_connected = false;
-};
-
 } // namespace
 
 class tst_ServerRobustness final : public QObject
@@ -83,6 +38,10 @@ private slots:
     void hundredClientsGetTheirOwnAnswers();
     void oversizedBodyRefusedUnread_data();
     void oversizedBodyRefusedUnread();
+    void hostileHeads_data();
+    void hostileHeads();
+    void answersPipelinedRequestsInOrder();
+    void capsConnectionsPerAddress();
 
 private:
     QTemporaryDir m_dir;
@@ -103,9 +62,9 @@ void tst_ServerRobustness::initTestCase()
     m_summary = HerdBookGenerator(options).generate();
     QVERIFY(m_summary.members.size() >= 2);
     m_server = std::make_unique<RunningServer>(options.databasePath);
-    ServerOptions patient;
-    patient.databasePath = options.databasePath;
-    patient.readTimeoutSeconds = 3600;
+    ServerOptions patient = RunningServer::lenientOptions(options.databasePath);
+    patient.requestDeadline = std::chrono::hours(1);
+    patient.idleSeconds = 3600;
     m_patientServer = std::make_unique<RunningServer>(patient);
 }
 
@@ -184,7 +143,9 @@ void tst_ServerRobustness::oversizedBodyRefusedUnread_data()
     QTest::newRow("Content-Length beyond 64 bits")
         << request + "Content-Length: 99999999999999999999999999\r\n\r\n"
         << 413;
-    QTest::newRow("negative Content-Length") << request + "Content-Length: -1\r\n\r\n" << 413;
+    // A length that is no number leaves the body's end unknown: a bad
+    // request, not a long one.
+    QTest::newRow("negative Content-Length") << request + "Content-Length: -1\r\n\r\n" << 400;
     QTest::newRow("Content-Length one past the bound") << request + "Content-Length: 65537\r\n\r\n"
                                                        << 413;
     QTest::newRow("chunked body") << request + "Transfer-Encoding: chunked\r\n\r\n" << 411;
@@ -210,6 +171,164 @@ void tst_ServerRobustness::oversizedBodyRefusedUnread()
         m_patientServer->post(queryTarget(kOwned, "97047201", "demo", "brenvale1"));
     QCOMPARE(next.status, 200);
     QCOMPARE(splitRecords(cutResult(next.body)).front().front(), std::string("UTE"));
+}
+
+void tst_ServerRobustness::hostileHeads_data()
+{
+    QTest::addColumn<std::string>("request");
+    QTest::addColumn<int>("status");
+    // For a 200: the first record the answer must begin with.
+    QTest::addColumn<std::string>("firstRecord");
+
+    const std::string login = queryTarget(kOwned, "97047201", "demo", "brenvale1");
+    const std::string body = requestEnvelope();
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string line = "POST " + login + " HTTP/1.1\r\n";
+    const std::string host = "Host: 127.0.0.1:8080\r\n";
+    const auto row = [](const char* name, const std::string& request, int status,
+                        const char* first = "") {
+        QTest::newRow(name) << request << status << std::string(first);
+    };
+
+    row("as the client sends it", rawPost(login), 200, "UTE");
+    // Two lengths that disagree: a server and a proxy in front of it could
+    // each end the body at another place (request smuggling).
+    row("conflicting Content-Length", line + host + length + "Content-Length: 5\r\n\r\n" + body,
+        400);
+    row("Content-Length given twice alike", line + host + length + length + "\r\n" + body, 200,
+        "UTE");
+    row("Content-Length and Transfer-Encoding",
+        line + host + length + "Transfer-Encoding: chunked\r\n\r\n" + body, 411);
+    row("HTTP/1.1 without Host", line + length + "\r\n" + body, 400);
+    row("two Host lines", line + host + "Host: elsewhere\r\n" + length + "\r\n" + body, 400);
+    row("HTTP/1.0 without Host", "POST " + login + " HTTP/1.0\r\n" + length + "\r\n" + body, 200,
+        "UTE");
+    row("header line without a colon", line + host + "NoColonHere\r\n" + length + "\r\n" + body,
+        400);
+    row("blank between name and colon", line + host + "X-Note : a\r\n" + length + "\r\n" + body,
+        400);
+    row("control character in a name", line + host + "X-\x01: a\r\n" + length + "\r\n" + body, 400);
+    row(
+        "65 header lines",
+        line + host +
+            [] {
+                std::string many;
+                for (int i = 0; i < 63; ++i)
+                    many += "X-Fill-" + std::to_string(i) + ": a\r\n";
+                return many;
+            }() +
+            length + "\r\n" + body,
+        431);
+    row("head larger than a connection's memory",
+        line + host + "X-Fill: " + std::string(40000, 'a') + "\r\n" + length + "\r\n" + body, 431);
+    row("request line of 40,000 bytes",
+        "POST " + login + "&x=" + std::string(40000, 'a') + " HTTP/1.1\r\n" + host + length +
+            "\r\n" + body,
+        414);
+    // Only "%" and two hexadecimal digits is an escape: "%u0064" is not a
+    // second way to write "d", and "+" is a blank.
+    row("%u escape in the user code", rawPost(kOwned + "?p=97047201&u=%u0064emo&s=brenvale1"), 200,
+        "ERRUTE");
+    row("%XX escape in the user code", rawPost(kOwned + "?p=97047201&u=%64emo&s=brenvale1"), 200,
+        "UTE");
+    row("%u escape in the path", rawPost("/_lg1024p%u002ephp?p=97047201&u=demo&s=brenvale1"), 404);
+}
+
+void tst_ServerRobustness::hostileHeads()
+{
+    QFETCH(std::string, request);
+    QFETCH(int, status);
+    QFETCH(std::string, firstRecord);
+
+    RawConnection connection(m_server->port());
+    QVERIFY(connection.connected());
+    QVERIFY(connection.send(request));
+    const HttpReply reply = connection.readAnswer(30000);
+    QVERIFY(reply.answered);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        const auto records = splitRecords(cutResult(reply.body));
+        QVERIFY(!records.empty());
+        QCOMPARE(records.front().front(), firstRecord);
+    } else {
+        QVERIFY(reply.body.find("<br>") == std::string::npos);
+    }
+    if (status >= 400 && status != 404) {
+        // Whatever followed the refused head is not read as a request: the
+        // connection ends with the answer, not left hanging.
+        QVERIFY(connection.waitClosed(30000));
+    }
+}
+
+void tst_ServerRobustness::answersPipelinedRequestsInOrder()
+{
+    const MemberCredentials& demo = m_summary.members.front();
+    const std::string login = queryTarget(kOwned, "97047201", demo.userCode, demo.password);
+    const auto owned = splitRecords(cutResult(m_server->post(login).body));
+    QVERIFY(owned.size() > 3 && owned[2].front() == "SOG");
+    const std::string subject = queryTarget(kSubject, owned[2].at(1), demo.userCode, demo.password);
+    const std::string wrong = queryTarget(kOwned, "97047201", demo.userCode, "sbagliata");
+    const std::vector<std::string> targets = {subject, login, wrong, subject};
+    std::vector<std::string> expected;
+    for (const std::string& target : targets)
+        expected.push_back(m_server->post(target).body);
+
+    // All four requests in one write: each answered, in the order sent.
+    RawConnection connection(m_server->port());
+    QVERIFY(connection.connected());
+    std::string all;
+    for (const std::string& target : targets)
+        all += rawPost(target);
+    QVERIFY(connection.send(all));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const HttpReply reply = connection.readAnswer(30000);
+        QVERIFY2(reply.answered, qPrintable(QStringLiteral("answer %1 missing").arg(i)));
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(reply.body == expected[i], qPrintable(QStringLiteral("answer %1 differs").arg(i)));
+    }
+
+    // Behind a refused request, nothing more is answered: the connection
+    // closes with the refusal.
+    RawConnection refused(m_server->port());
+    QVERIFY(refused.connected());
+    QVERIFY(refused.send("POST " + login + " HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\n" +
+                         "Content-Length: 2\r\n\r\nab" + rawPost(login)));
+    QCOMPARE(refused.readAnswer(30000).status, 400);
+    QVERIFY(refused.waitClosed(30000));
+}
+
+void tst_ServerRobustness::capsConnectionsPerAddress()
+{
+    ServerOptions options =
+        RunningServer::lenientOptions(m_dir.filePath("herdbook.sqlite").toStdString());
+    options.maxConnectionsPerAddress = 4;
+    RunningServer server(options);
+    const std::string login = queryTarget(kOwned, "97047201", "demo", "brenvale1");
+
+    // One address holds four silent connections: its fifth is closed at
+    // once, unanswered.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.5"));
+        QVERIFY(held.back()->connected());
+    }
+    RawConnection fifth(server.port(), "127.0.0.5");
+    QVERIFY(fifth.connected()); // the kernel accepts; the server then closes
+    fifth.send(rawPost(login));
+    QVERIFY(!fifth.readAnswer(10000).answered);
+
+    // Another address is served meanwhile.
+    RawConnection other(server.port(), "127.0.0.6");
+    QVERIFY(other.send(rawPost(login)));
+    const HttpReply otherReply = other.readAnswer(30000);
+    QCOMPARE(otherReply.status, 200);
+
+    // Once one of the four is gone, the address may connect again.
+    held.pop_back();
+    QTRY_COMPARE_WITH_TIMEOUT(server.server().openConnections(), std::size_t(4), 10000);
+    RawConnection again(server.port(), "127.0.0.5");
+    QVERIFY(again.send(rawPost(login)));
+    QCOMPARE(again.readAnswer(30000).status, 200);
 }
 
 QTEST_GUILESS_MAIN(tst_ServerRobustness)
