@@ -3,6 +3,7 @@
 #include "TextGridModel.h"
 
 #include <QDate>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <charconv>
@@ -258,10 +259,11 @@ void TextGridSortFilter::filterRows()
         m_shown = m_order;
     } else {
         const int columns = m_grid->gridColumnCount();
+        const QStringMatcher matcher(m_filter, Qt::CaseInsensitive);
         m_shown.reserve(m_order.size());
         for (const int row : m_order) {
             for (int c = 0; c < columns; ++c) {
-                if (m_grid->text(row, c).contains(m_filter, Qt::CaseInsensitive)) {
+                if (matcher.indexIn(m_grid->text(row, c)) >= 0) {
                     m_shown.push_back(row);
                     break;
                 }

@@ -135,12 +135,15 @@ void TextGridView::applyExpansion()
     const int rows = m_grid->rowCount();
     bool anyNode = false;
     for (int r = m_grid->fixedRows(); r < rows; ++r) {
+        // Only a node can be open; a plain list has nothing to look up.
         const TextGridRow* row = m_model->row(r);
+        if (!row->node)
+            continue;
+        anyNode = true;
         const QModelIndex index = indexOfCell(r, 0);
         if (!index.isValid())
             continue;
-        anyNode = anyNode || row->node;
-        const bool open = row->node && !row->collapsed;
+        const bool open = !row->collapsed;
         if (isExpanded(index) != open)
             setExpanded(index, open);
     }
