@@ -9,6 +9,8 @@
 #include "Library.h"
 #include "LibraryUi.h"
 #include "LoginFrameStyle.h"
+#include "MatingMenus.h"
+#include "MatingPage.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
 #include "OwnedListFilter.h"
@@ -226,6 +228,13 @@ void frmLG1::createControls()
     m_ownedPage = ownedPage;
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
+    // The ranking's requests do not wait in the transport: the window stays
+    // usable while they go, one after another.
+    m_matingPage = new MatingPage(
+        {m_endpoint, ServerQuery::SoapAsyncPost(SoapTransport::DefaultTimeoutMs)},
+        [this] { return credentials(); }, m_SSTab1);
+    m_matingPage->setObjectName(QStringLiteral("SSTab1Page%1").arg(MatingTab));
+    m_SSTab1->insertTab(MatingTab, m_matingPage, QStringLiteral("Accoppiamento virtuale"));
 
     m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
                             DesignFont("Verdana", 9.75));
@@ -354,6 +363,8 @@ void frmLG1::createGridViews()
     // Children made after their window is shown wait to be shown themselves.
     for (QWidget* view : {m_fgSogPropView, m_fgView, m_fg2View})
         view->show();
+    m_matingMenus->attachPedigree(m_fgView, m_fg);
+    m_matingMenus->attachOwned(m_fgSogPropView, m_fgSogProp);
     setKeyboardOrder();
 }
 
@@ -402,6 +413,9 @@ void frmLG1::wireEvents()
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
+    m_matingMenus = new MatingMenus(
+        *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
+    connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
 }
 
 void frmLG1::describeForScreenReaders()
@@ -449,10 +463,12 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    const QWidget* order[] = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                              m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
-                              m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
-                              m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
+    QList<const QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                                   m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
+                                   m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
+                                   m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
+    for (const QWidget* widget : m_matingPage->keyboardOrder())
+        order << widget;
     // The grids' views join the order once they are made.
     const QWidget* previous = nullptr;
     for (const QWidget* widget : order) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 class ElidingLabel;
+class MatingMenus;
+class MatingPage;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +47,7 @@ public:
 
     static constexpr int SearchTab = 0; // "Ricerca per soggetto"
     static constexpr int OwnedTab = 1;  // "Soggetti in proprietà"
+    static constexpr int MatingTab = 2; // "Accoppiamento virtuale"
 
     // The server every query goes to; tests pass their own loopback server.
     explicit frmLG1(const ServerEndpoint& endpoint = ServerEndpoint::builtIn(),
@@ -55,6 +58,7 @@ public:
     TextGrid& fg2() { return m_fg2; }
     TextGrid& fgSogProp() { return m_fgSogProp; }
     const ServerEndpoint& endpoint() const { return m_endpoint; }
+    MatingPage& matingPage() { return *m_matingPage; }
 
     // Routines of the window. PostSoapRequest's reply carries the result text
     // every handler reads, and how the post ended.
@@ -142,6 +146,8 @@ private:
     QLabel* m_Label5 = nullptr;
     QLabel* m_Label3 = nullptr;
     ElidingLabel* m_lblSocio = nullptr;
+    MatingPage* m_matingPage = nullptr;
+    MatingMenus* m_matingMenus = nullptr;
 
     SubjectHistory m_history;
     // The answer the pedigree grid and index panel show, for the printout's

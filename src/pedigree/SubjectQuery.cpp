@@ -97,14 +97,25 @@ QString CountCaption(int rowCount)
     return QStringLiteral("Soggetti in genealogia: ") + QString::number(std::max(0, rowCount - 2));
 }
 
+Reply ReplyOf(const PostReply& post)
+{
+    // The text is read whatever the outcome: an error text holds no record,
+    // exactly as the window has always read it.
+    return {post.outcome, SubjectAnswer::Parse(post.text)};
+}
+
 Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel)
 {
-    const PostReply reply = ServerQuery::Send(channel, ServerQuery::SubjectScript,
-                                              subject.country + subject.number, credentials);
-    // The text is read whatever the outcome: an error text holds no record,
-    // exactly as the window has always read it.
-    return {reply.outcome, SubjectAnswer::Parse(reply.text)};
+    return ReplyOf(ServerQuery::Send(channel, ServerQuery::SubjectScript,
+                                     subject.country + subject.number, credentials));
+}
+
+void FetchAsync(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+                const ServerQuery::AsyncChannel& channel, QObject* context, ServerQuery::Done done)
+{
+    ServerQuery::SendAsync(channel, ServerQuery::SubjectScript, subject.country + subject.number,
+                           credentials, context, std::move(done));
 }
 
 QString Run(const SubjectId& subject, const ServerQuery::Credentials& credentials,

@@ -36,6 +36,14 @@ struct Reply
 // grid and shows nothing: a rejected login is answer.rejectedLogins.
 Reply Fetch(const SubjectId& subject, const ServerQuery::Credentials& credentials,
             const ServerQuery::Channel& channel);
+// The same request without waiting: done gets how the post ended and its
+// text, later, from the event loop (never when context is destroyed first).
+// The caller reads the answer (ReplyOf) when it chooses: a ranking of bulls
+// sends its next request first.
+void FetchAsync(const SubjectId& subject, const ServerQuery::Credentials& credentials,
+                const ServerQuery::AsyncChannel& channel, QObject* context, ServerQuery::Done done);
+// What Fetch returns for a post's reply.
+Reply ReplyOf(const PostReply& post);
 
 // The whole query as the "!" button runs it: empties the identifier and name
 // cells of fg2, fetches, calls onRejectedLogin once per "ERRUTE" record, and

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QObject;
+
 // What the two queries share on their way to the server: the action name,
 // the script paths, the member's credentials, and the one way a query is
 // sent. The subject query (SubjectQuery) and the login query (OwnedQuery)
@@ -47,5 +49,26 @@ Post SoapPost(int idleTimeoutMs);
 // trimmed credentials, and posts the fixed envelope with the action name.
 PostReply Send(const Channel& channel, const char* script, const QString& p,
                const Credentials& credentials);
+
+// The same without waiting, for a caller that keeps the window usable
+// meanwhile (a ranking of bulls, one request after another). An AsyncPost
+// returns at once and hands the reply to done later, from the event loop;
+// when context is destroyed first, done is never called.
+using Done = std::function<void(const PostReply&)>;
+using AsyncPost = std::function<void(const QString& url, const QString& action,
+                                     const QString& envelope, QObject* context, Done done)>;
+
+struct AsyncChannel
+{
+    ServerEndpoint endpoint;
+    AsyncPost post;
+};
+
+// SoapTransport::postAsync with a transport of its own for each query.
+AsyncPost SoapAsyncPost(int idleTimeoutMs);
+
+// Send's request, posted through the channel's AsyncPost.
+void SendAsync(const AsyncChannel& channel, const char* script, const QString& p,
+               const Credentials& credentials, QObject* context, Done done);
 
 } // namespace ServerQuery

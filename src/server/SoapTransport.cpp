@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -199,12 +200,16 @@ QString SoapTransport::PostSoapRequest(const QString& url, const QString& action
     return post(url, action, envelope).text;
 }
 
-PostReply SoapTransport::post(const QString& url, const QString& action, const QString& envelope)
+QNetworkReply* SoapTransport::start(QNetworkAccessManager& manager, const QString& url,
+                                    const QString& action, const QString& envelope,
+                                    PostReply* refused) const
 {
     const QUrl target(url);
-    if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty())
-        return {PostReply::Outcome::InvalidUrl,
-                ErrorText(InvalidUrlError, QStringLiteral("Invalid URL: ") + url)};
+    if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty()) {
+        *refused = {PostReply::Outcome::InvalidUrl,
+                    ErrorText(InvalidUrlError, QStringLiteral("Invalid URL: ") + url)};
+        return nullptr;
+    }
 
     const QByteArray body = SerializeEnvelope(envelope);
 
@@ -215,27 +220,68 @@ PostReply SoapTransport::post(const QString& url, const QString& action, const Q
     // An idle limit, not a total one: a long answer that keeps arriving is
     // never cut short, a server that stops sending is.
     request.setTransferTimeout(m_idleTimeoutMs);
+    return manager.post(request, body);
+}
 
+PostReply SoapTransport::Finish(QNetworkReply& reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    PostReply result;
+    if (error == QNetworkReply::NoError || (answered && IsHttpStatusError(error))) {
+        const QByteArray contentType = reply.rawHeader("Content-Type");
+        bool unreadable = false;
+        result.text = CutResult(DecodeBody(reply.readAll(), contentType), &unreadable);
+        if (unreadable)
+            result.outcome = PostReply::Outcome::UnreadableAnswer;
+    } else {
+        result.outcome = OutcomeOf(error);
+        result.text = ErrorText(int(error), reply.errorString());
+    }
+    return result;
+}
+
+PostReply SoapTransport::post(const QString& url, const QString& action, const QString& envelope)
+{
     QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.post(request, body);
+    PostReply refused;
+    QNetworkReply* reply = start(manager, url, action, envelope, &refused);
+    if (!reply)
+        return refused;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    PostReply result;
-    if (error == QNetworkReply::NoError || (answered && IsHttpStatusError(error))) {
-        const QByteArray contentType = reply->rawHeader("Content-Type");
-        bool unreadable = false;
-        result.text = CutResult(DecodeBody(reply->readAll(), contentType), &unreadable);
-        if (unreadable)
-            result.outcome = PostReply::Outcome::UnreadableAnswer;
-    } else {
-        result.outcome = OutcomeOf(error);
-        result.text = ErrorText(int(error), reply->errorString());
-    }
+    PostReply result = Finish(*reply);
     delete reply;
     return result;
+}
+
+void SoapTransport::postAsync(const QString& url, const QString& action, const QString& envelope,
+                              QObject* context, std::function<void(const PostReply&)> done)
+{
+    // One manager for all of a context's requests, owned by it: a run of
+    // requests keeps its connection to the server, and a request nobody
+    // waits for any more goes with the context.
+    static const QString managerName = QStringLiteral("SoapTransportManager");
+    auto* manager =
+        context->findChild<QNetworkAccessManager*>(managerName, Qt::FindDirectChildrenOnly);
+    if (!manager) {
+        manager = new QNetworkAccessManager(context);
+        manager->setObjectName(managerName);
+    }
+    PostReply refused;
+    QNetworkReply* reply = start(*manager, url, action, envelope, &refused);
+    if (!reply) {
+        QTimer::singleShot(0, manager, [refused, done = std::move(done)] { done(refused); });
+        return;
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        const PostReply result = Finish(*reply);
+        // done may start the next request or drop the context: the reply
+        // goes once this returns.
+        reply->deleteLater();
+        done(result);
+    });
 }

@@ -5,10 +5,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
 // Posts one query to the herd-book server and returns the text of the
 // answer's result element, the whole answer, or "Error: N - description".
-// The call is synchronous: the event loop keeps running for repaints but user
-// input is held back, so no other handler can run meanwhile.
+// PostSoapRequest and post are synchronous: the event loop keeps running for
+// repaints but user input is held back, so no other handler can run
+// meanwhile. postAsync sends the same request and returns at once.
 class SoapTransport final
 {
 public:
@@ -19,6 +26,13 @@ public:
     QString PostSoapRequest(const QString& url, const QString& action, const QString& envelope);
     // The same post, with how it ended: PostSoapRequest's text and its outcome.
     PostReply post(const QString& url, const QString& action, const QString& envelope);
+
+    // The same post without waiting: done gets the same reply later, from the
+    // event loop, while user input goes on (never before postAsync has
+    // returned, even for a URL that cannot be sent). The request belongs to
+    // context: destroying context drops it, and done is never called.
+    void postAsync(const QString& url, const QString& action, const QString& envelope,
+                   QObject* context, std::function<void(const PostReply&)> done);
 
     // The fixed request envelope that both queries send.
     static QString RequestEnvelope();
@@ -34,5 +48,12 @@ public:
     static QString DecodeBody(const QByteArray& body, const QByteArray& contentType);
 
 private:
+    // The request on its way, or nullptr with *refused set for a URL that
+    // cannot be sent.
+    QNetworkReply* start(QNetworkAccessManager& manager, const QString& url, const QString& action,
+                         const QString& envelope, PostReply* refused) const;
+    // How a finished request ended, and its text.
+    static PostReply Finish(QNetworkReply& reply);
+
     int m_idleTimeoutMs;
 };

@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 #include "ElidingLabel.h"
+#include "MatingPage.h"
 #include "ModalDriver.h"
 #include "PedigreeLayout.h"
 #include "ToolTipProbe.h"
@@ -42,10 +43,14 @@ private:
         SaveDialog,  // a save dialog opens (detail: its name)
         PrintDialog, // the print dialog opens
         TabShown,    // the tab clicked becomes the current one
+        Message,     // the mating tab's message line says why nothing happened
+        Cancel,      // the ranking under way stops after its current request
     };
 
     // The window as a member finds it, active: at its login size ("login"),
-    // or logged in with one animal of their own and the named tab shown;
+    // or logged in with one animal of their own and the named tab shown
+    // ("search", "owned", "mating"); "mating ready" has a cow and a bull
+    // to rank, "mating running" is ranking them, its answers slow to come;
     // "steps": on the search tab after three subjects and a step back, so
     // that both ways between them are open and a pedigree is shown.
     static bool OpenInState(WindowUnderTest& w, const QString& state)
@@ -59,8 +64,10 @@ private:
             "UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>"
             "SOG;IT001234567890;F;PR;2010-03-15;105;98;101;110;3;2;4;3;4;3<br>EOF<br>"));
         w.logIn();
+        const bool mating = state.startsWith(QLatin1String("mating"));
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(
-            state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab);
+            mating ? frmLG1::MatingTab
+                   : (state == QLatin1String("owned") ? frmLG1::OwnedTab : frmLG1::SearchTab));
         if (state == QLatin1String("steps")) {
             w.setSubjectAnswer(
                 QStringLiteral("PAR;1;IT;000000000001;UNO;20100101;03;LG;100;2<br>EOF<br>"));
@@ -69,6 +76,20 @@ private:
             w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
             QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
             if (!w.control("cmdIndietro")->isEnabled() || !w.control("cmdAvanti")->isEnabled())
+                return false;
+        }
+        if (state == QLatin1String("mating ready") || state == QLatin1String("mating running")) {
+            w.window->matingPage().setCow(QStringLiteral("IT"), QStringLiteral("001234567890"));
+            w.window->matingPage().addBull(QStringLiteral("IT"), QStringLiteral("000000000021"));
+        }
+        if (state == QLatin1String("mating running")) {
+            LoopbackServer::Reply slow;
+            slow.body = LoopbackServer::soapResponse("EOF<br>");
+            slow.delayMs = 1500;
+            w.server().setReply(slow);
+            w.server().setHandler({});
+            w.window->matingPage().cmdCalcola_Click();
+            if (!w.window->matingPage().run().isRunning())
                 return false;
         }
         return w.control("frame1Login")->isHidden();
@@ -169,10 +190,12 @@ private slots:
     // change adds to the window joins this table with a row.
     void everyControlTakesItsClick_data()
     {
-        QTest::addColumn<QString>("state"); // "login", "steps", or the tab shown: "search", "owned"
+        QTest::addColumn<QString>("state");   // "login", or the tab shown (see OpenInState)
         QTest::addColumn<QString>("control"); // object name, or "tab N" for a tab of SSTab1
         QTest::addColumn<int>("reaction");
-        QTest::addColumn<QString>("detail"); // Query: the script asked; SaveDialog: its name
+        // Query: the script the click asks; SaveDialog: the dialog's name;
+        // Message: the start of the message.
+        QTest::addColumn<QString>("detail");
 
         const auto row = [](const char* state, const char* control, Reaction reaction,
                             const char* detail = "") {
@@ -194,9 +217,23 @@ private slots:
         row("steps", "cmdStampa", Reaction::PrintDialog);
         row("steps", "cmdEsportaPDF", Reaction::SaveDialog, "dlgPdf");
         row("owned", "tab 0", Reaction::TabShown);
+        row("owned", "tab 2", Reaction::TabShown);
         row("owned", "Command3", Reaction::SaveDialog, "dlg");
         row("owned", "txtFiltra", Reaction::Focus);
         row("owned", "fgSogProp", Reaction::Focus);
+        row("mating", "tab 1", Reaction::TabShown);
+        row("mating", "txtVacca1", Reaction::Focus);
+        row("mating", "txtVacca2", Reaction::Focus);
+        row("mating", "txtToro1", Reaction::Focus);
+        row("mating", "txtToro2", Reaction::Focus);
+        row("mating", "cmdAggiungiToro", Reaction::Message, "Indicare la matricola del toro.");
+        row("mating", "lstTori", Reaction::Focus);
+        row("mating", "cmdRimuoviToro", Reaction::Message, "Scegliere nell'elenco");
+        row("mating", "cmdCalcola", Reaction::Message, "Indicare sigla e matricola");
+        row("mating", "fgAccoppiamenti", Reaction::Focus);
+        row("mating", "cmdEsportaAccoppiamenti", Reaction::SaveDialog, "dlgAccoppiamenti");
+        row("mating ready", "cmdCalcola", Reaction::Query, "/_lg1024.php");
+        row("mating running", "cmdAnnulla", Reaction::Cancel);
     }
 
     void everyControlTakesItsClick()
@@ -256,12 +293,24 @@ private slots:
             QCOMPARE(driver.handled(), 0);
             break;
         case Reaction::Query: {
+            // The ranking's request goes out once the click has returned.
+            QTRY_VERIFY(!w.server().requests().empty());
             const auto requests = w.server().requests();
             QCOMPARE(requests.size(), std::size_t(1));
             QCOMPARE(QString::fromStdString(requests.front().path), detail);
             QCOMPARE(driver.handled(), 0);
             break;
         }
+        case Reaction::Message: {
+            const QString message = w.control<QLabel>("lblMessaggio")->text();
+            QVERIFY2(message.startsWith(detail), qPrintable(message));
+            QCOMPARE(driver.handled(), 0);
+            break;
+        }
+        case Reaction::Cancel:
+            QVERIFY(w.window->matingPage().run().isCancelling());
+            QCOMPARE(driver.handled(), 0);
+            break;
         case Reaction::SaveDialog:
             QTRY_COMPARE(driver.handled(), 1);
             QCOMPARE(dialogOpened, QStringLiteral("save:") + detail);
@@ -670,6 +719,18 @@ private slots:
         row("fg", "Genealogia");
         row("fg2", "Indici del soggetto");
         row("fgSogProp", "Soggetti in propriet\u00e0");
+        row("txtVacca1", "Sigla del paese della vacca");
+        row("txtVacca2", "Matricola della vacca");
+        row("txtToro1", "Sigla del paese del toro candidato");
+        row("txtToro2", "Matricola del toro candidato");
+        row("cmdAggiungiToro", "Aggiungi toro candidato");
+        row("lstTori", "Tori candidati");
+        row("cmdRimuoviToro", "Rimuovi toro candidato");
+        row("cmdCalcola", "Calcola");
+        row("cmdAnnulla", "Annulla");
+        row("fgAccoppiamenti", "Risultati dell'accoppiamento virtuale");
+        row("cmdEsportaAccoppiamenti", "Esporta i risultati in Excel");
+        row("lblVacca", "Vacca (sigla / matricola):");
         row("lblUtente", "Utente:");
         row("Label1", "Sigla / Matricola");
         row("Label4_0", "Brenvale");
@@ -740,6 +801,19 @@ private slots:
         QCOMPARE(walked,
                  (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "cmdIndietro", "cmdAvanti",
                               "cmdStampa", "cmdEsportaPDF", "fg", "fg2", "SSTab1"}));
+
+        // The mating tab: the cow, the bull and his list, the run's buttons
+        // ("Annulla" only while a ranking runs), the results and their export.
+        w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::MatingTab);
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked, (QStringList{"txtVacca1", "txtVacca2", "txtToro1", "txtToro2",
+                                      "cmdAggiungiToro", "lstTori", "cmdRimuoviToro", "cmdCalcola",
+                                      "fgAccoppiamenti", "cmdEsportaAccoppiamenti", "SSTab1"}));
     }
 
     // Enter in a box does what finishing it means: the user code leads to

@@ -29,7 +29,7 @@ class WindowUnderTest final
 public:
     WindowUnderTest()
     {
-        m_server.setHandler([this](const LoopbackServer::Request& request) {
+        m_server->setHandler([this](const LoopbackServer::Request& request) {
             std::lock_guard<std::mutex> lock(m_mutex);
             LoopbackServer::Reply reply;
             if (request.path == "/_lg1024p.php") {
@@ -45,13 +45,16 @@ public:
         });
         ServerEndpoint endpoint;
         endpoint.host = QStringLiteral("127.0.0.1");
-        endpoint.port = m_server.port();
+        endpoint.port = m_server->port();
         window = std::make_unique<frmLG1>(endpoint);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    LoopbackServer& server() { return m_server; }
+    LoopbackServer& server() { return *m_server; }
+    // Nobody listens on the window's port any more: the server is
+    // unreachable for every later query. server() must not be used then.
+    void stopServer() { m_server.reset(); }
 
     void setLoginAnswer(const QString& answer)
     {
@@ -97,7 +100,7 @@ public:
     std::unique_ptr<frmLG1> window;
 
 private:
-    LoopbackServer m_server;
+    std::unique_ptr<LoopbackServer> m_server = std::make_unique<LoopbackServer>();
     std::mutex m_mutex;
     std::string m_loginAnswer = "UTE;Az. Agricola Esempio<br>DTX;2016-05-31<br>EOF<br>";
     std::string m_defaultSubject = "EOF<br>";
