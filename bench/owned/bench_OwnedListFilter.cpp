@@ -94,25 +94,9 @@ void BM_FillGrid(benchmark::State& state)
         state.SkipWithError("the grid does not hold the herd");
 }
 
-void BM_SortByColumn(benchmark::State& state)
-{
-    OwnedTab& t = tab();
-    t.filter->clear();
-    const int column = int(state.range(0));
-    Qt::SortOrder order = Qt::AscendingOrder;
-    for (auto _ : state) {
-        // A click on the title: each click the other way round.
-        t.view->sortByColumn(column, order);
-        QCoreApplication::processEvents();
-        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    }
-    t.view->sortByColumn(-1, Qt::AscendingOrder);
-    if (t.list->shownCount() != OwnedAnimals)
-        state.SkipWithError("rows went missing");
-}
-
-// The same without the view's relayout and repaint: the proxy's share.
-void BM_SortRowsOnly(benchmark::State& state)
+// A click on a column's title, each click the other way round; repaint:
+// with the view's relayout and repaint, or the proxy's share alone.
+void SortByColumn(benchmark::State& state, bool repaint)
 {
     OwnedTab& t = tab();
     t.filter->clear();
@@ -120,10 +104,24 @@ void BM_SortRowsOnly(benchmark::State& state)
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
         t.view->sortByColumn(column, order);
+        if (repaint)
+            QCoreApplication::processEvents();
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     t.view->sortByColumn(-1, Qt::AscendingOrder);
     QCoreApplication::processEvents();
+    if (t.list->shownCount() != OwnedAnimals)
+        state.SkipWithError("rows went missing");
+}
+
+void BM_SortByColumn(benchmark::State& state)
+{
+    SortByColumn(state, true);
+}
+
+void BM_SortRowsOnly(benchmark::State& state)
+{
+    SortByColumn(state, false);
 }
 
 void BM_FilterByColumn(benchmark::State& state)
