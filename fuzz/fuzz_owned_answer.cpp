@@ -1,17 +1,21 @@
 // The login answer applied to the owned-subjects grid through the same query
 // function the window runs, without a screen or a server: the post hands over
 // the input as the server's answer, and a sink records what the window would
-// be told. The grid lives as long as the process; every query empties it.
+// be told; the list is then sorted by every column and filtered as a member
+// would. The grid lives as long as the process; every query empties it.
 
 #include "FuzzCheck.h"
 #include "OwnedGridLayout.h"
 #include "OwnedQuery.h"
 #include "TextGrid.h"
+#include "TextGridSortFilter.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,8 @@ public:
 struct State
 {
     TextGrid owned;
+    // The owned list as a member sorts and filters it.
+    TextGridSortFilter shown{owned.gridModel()};
     int columns = 0;
     QString answer; // what the post hands over
     ServerQuery::Channel channel;
@@ -125,5 +131,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!cell.contains(QLatin1String("<br>")));
         }
     }
+
+    // Sorted by any column either way, the list holds every animal once,
+    // empty cells last; filtered by a text of the answer, it holds exactly
+    // the animals with that text in a cell.
+    TextGridSortFilter& shown = state.shown;
+    shown.setFilterText(QString());
+    for (int column = 0; column < columns; ++column) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            shown.sort(column, order);
+            FUZZ_CHECK(shown.shownRowCount() == count);
+            std::vector<int> rows = shown.shownGridRows();
+            FUZZ_CHECK(!rows.empty() && rows.front() == 0);
+            bool emptySeen = false;
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                const bool empty = owned.text(rows[i], column).trimmed().isEmpty();
+                FUZZ_CHECK(!emptySeen || empty);
+                emptySeen = emptySeen || empty;
+            }
+            std::sort(rows.begin(), rows.end());
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                FUZZ_CHECK(rows[i] == int(i));
+        }
+    }
+    shown.sort(-1);
+    const QString filter = answer.right(3);
+    shown.setFilterText(filter);
+    int matching = 0;
+    for (int row = 1; row < owned.rowCount(); ++row) {
+        bool match = filter.isEmpty();
+        for (int column = 0; column < columns && !match; ++column)
+            match = owned.text(row, column).contains(filter, Qt::CaseInsensitive);
+        matching += match;
+    }
+    FUZZ_CHECK(shown.shownRowCount() == matching);
     return 0;
 }

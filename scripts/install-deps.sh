@@ -13,7 +13,7 @@ libcpp-httplib-dev
 libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-dejavu-core fonts-wine
-xvfb xauth xdotool
+xvfb xauth xdotool poppler-utils
 dpkg-dev file lintian desktop-file-utils appstream systemd systemd-container groff-base
 man-db debootstrap"
 

@@ -3,6 +3,7 @@
 // answer from the same loopback server and fills a QTableWidget with the same
 // texts.
 #include "LoopbackServer.h"
+#include "OwnedHerd.h"
 #include "WidgetBenchmarkMain.h"
 #include "frmLG1.h"
 #include "server/QueryUrl.h"
@@ -25,39 +26,6 @@
 
 namespace {
 
-constexpr int OwnedAnimals = 10000;
-constexpr int OwnedColumns = 14;
-
-std::string ownedAnswer()
-{
-    static const char* const breeds[] = {"PR", "PN", "CA", "03"};
-    std::string text = "UTE;Allevamento Grande<br>DTX;2016-05-31<br>";
-    text.reserve(OwnedAnimals * 80);
-    for (int i = 1; i <= OwnedAnimals; ++i) {
-        const QDate birth = QDate(2005, 1, 1).addDays(i % 4000);
-        text += QStringLiteral("SOG;IT%1;%2;%3;%4;%5;%6;%7;%8;%9;")
-                    .arg(i, 12, 10, QLatin1Char('0'))
-                    .arg(i % 3 ? QLatin1Char('F') : QLatin1Char('M'))
-                    .arg(QLatin1String(breeds[i % 4]))
-                    .arg(birth.toString(Qt::ISODate))
-                    .arg(90 + i % 30)
-                    .arg(95 + i % 20)
-                    .arg(100 + i % 15)
-                    .arg(85 + i % 40)
-                    .arg(i % 5)
-                    .toStdString();
-        text += QStringLiteral("%1;%2;%3;%4;%5<br>")
-                    .arg(i % 4)
-                    .arg(i % 6)
-                    .arg(i % 7)
-                    .arg(i % 8)
-                    .arg(i % 9)
-                    .toStdString();
-    }
-    text += "EOF<br>";
-    return text;
-}
-
 struct Fixture
 {
     LoopbackServer server;
@@ -67,7 +35,7 @@ struct Fixture
     Fixture()
     {
         LoopbackServer::Reply reply;
-        reply.body = LoopbackServer::soapResponse(ownedAnswer());
+        reply.body = LoopbackServer::soapResponse(OwnedHerdAnswer());
         server.setReply(reply);
         endpoint.host = QStringLiteral("127.0.0.1");
         endpoint.port = server.port();
@@ -98,8 +66,7 @@ void BM_WindowLogin(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     if (window.fgSogProp().rowCount() != OwnedAnimals + 1 ||
-        window.fgSogProp().text(OwnedAnimals, 0) !=
-            QStringLiteral("IT%1").arg(OwnedAnimals, 12, 10, QLatin1Char('0')))
+        window.fgSogProp().text(OwnedAnimals, 0) != OwnedHerdIdentifier(OwnedAnimals))
         state.SkipWithError("the owned grid does not hold every animal");
 }
 
@@ -158,8 +125,7 @@ void BM_PeerPlainTable(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     if (table.rowCount() != OwnedAnimals || !table.item(OwnedAnimals - 1, 0) ||
-        table.item(OwnedAnimals - 1, 0)->text() !=
-            QStringLiteral("IT%1").arg(OwnedAnimals, 12, 10, QLatin1Char('0')))
+        table.item(OwnedAnimals - 1, 0)->text() != OwnedHerdIdentifier(OwnedAnimals))
         state.SkipWithError("the table does not hold every animal");
 }
 

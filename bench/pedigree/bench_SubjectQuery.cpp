@@ -6,7 +6,7 @@
 // same 1023 x 9 texts. Both end when the event loop has laid out and painted
 // their window.
 
-#include "FullPedigree.h"
+#include "FullPedigreeServer.h"
 #include "LoopbackServer.h"
 #include "Twips.h"
 #include "WidgetBenchmarkMain.h"
@@ -31,33 +31,17 @@
 
 namespace {
 
-LoopbackServer& Server()
-{
-    static LoopbackServer server;
-    static const bool ready = [] {
-        const std::string body = LoopbackServer::soapResponse(FullPedigreeAnswer());
-        server.setHandler([body](const LoopbackServer::Request&) {
-            LoopbackServer::Reply reply;
-            reply.body = body;
-            return reply;
-        });
-        return true;
-    }();
-    (void)ready;
-    return server;
-}
-
 QString SubjectUrl()
 {
     return QStringLiteral("http://127.0.0.1:%1/_lg1024.php?p=IT000004100001&u=socio&s=segreta")
-        .arg(Server().port());
+        .arg(FullPedigreeServer().port());
 }
 
 void BM_SubjectQueryWindow(benchmark::State& state)
 {
     ServerEndpoint endpoint;
     endpoint.host = QStringLiteral("127.0.0.1");
-    endpoint.port = Server().port();
+    endpoint.port = FullPedigreeServer().port();
     frmLG1 window(endpoint);
     // The full-size window, as after a login.
     window.resize(Twips::ToPixelsX(frmLG1::FullWidthTwips, window),

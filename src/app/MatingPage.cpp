@@ -531,5 +531,5 @@ void MatingPage::cmdEsportaAccoppiamenti_Click()
     if (grid.saveToFile(fileName, 6, 1, &reason))
         Library::ShowWarning(ExportFile::ConfirmationText(fileName));
     else
-        Library::ShowWarning(MatingText::SaveFailed(fileName, reason));
+        Library::ShowSaveFailure(fileName, reason);
 }

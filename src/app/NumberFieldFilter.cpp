@@ -132,7 +132,10 @@ bool NumberFieldFilter::keyPress(const QKeyEvent& event)
     if (IsEditingKey(event.key()) || event.text().isEmpty())
         return false;
     typeText(event.text());
-    return true;
+    // Enter's character is discarded like any other control character; the
+    // key itself goes on to the field, which ends the entry with it (and
+    // never types it).
+    return event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter;
 }
 
 void NumberFieldFilter::contextMenu(const QContextMenuEvent& event)

@@ -11,7 +11,8 @@ class QLineEdit;
 // user's locale) and never reaches the field by itself.
 //
 // Editing keys that only move the caret or remove text (arrows, Home, End,
-// Tab, Delete, with or without Shift) and select-all work as usual. The
+// Tab, Delete, with or without Shift) and select-all work as usual; Enter
+// ends the entry as in any field (returnPressed) without reaching the text. The
 // clipboard and undo shortcuts are discarded like any other control
 // character. Text pasted with the mouse (the context menu's Paste, a middle
 // click) is typed into the filter one character at a time; dropping text is

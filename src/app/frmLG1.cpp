@@ -3,6 +3,7 @@
 #include "AnalysisText.h"
 #include "AncestorTree.h"
 #include "AppSetup.h"
+#include "Association.h"
 #include "ElidingLabel.h"
 #include "ExportFile.h"
 #include "GridUpdatePause.h"
@@ -13,11 +14,17 @@
 #include "MatingPage.h"
 #include "NumberFieldFilter.h"
 #include "OwnedGridLayout.h"
+#include "OwnedListFilter.h"
+#include "OwnedListText.h"
 #include "PedigreeAnalysis.h"
 #include "PedigreeAnalysisTab.h"
 #include "PedigreeLayout.h"
+#include "PedigreeOutput.h"
+#include "PedigreeSheet.h"
 #include "PointerShape.h"
 #include "RepeatPalette.h"
+#include "SubjectNavigation.h"
+#include "SubjectQuery.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
 #include "Twips.h"
@@ -33,9 +40,11 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <utility>
 
@@ -50,12 +59,6 @@ namespace {
 
 const char RejectedLoginText[] = "Utente/Password non valido !!!";
 constexpr int CountryCodeLength = 2;
-
-// The association's contact lines.
-const char AssociationName[] = "Brenvale";
-const char StreetLine[] = "Via dei Pascoli, 12";
-const char TownLine[] = "39030 Val Brena (BZ)";
-const char MailLine[] = "info@brenvale.it";
 
 enum FontStyle : unsigned
 {
@@ -124,6 +127,16 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(font);
     button->setAutoDefault(false);
+    return button;
+}
+
+// A small button that shows an arrow instead of a caption.
+QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(false);
     return button;
 }
 
@@ -218,6 +231,8 @@ void frmLG1::createControls()
     searchPage->setObjectName(QStringLiteral("SSTab1Page0"));
     auto* ownedPage = new QWidget;
     ownedPage->setObjectName(QStringLiteral("SSTab1Page1"));
+    m_searchPage = searchPage;
+    m_ownedPage = ownedPage;
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
     m_analysisTab = new PedigreeAnalysisTab;
@@ -238,6 +253,23 @@ void frmLG1::createControls()
     m_cmdELB =
         MakeButton(searchPage, "cmdELB", QStringLiteral("!"), DesignFont("Verdana", 12, Bold));
     placeOnTab(m_cmdELB, 6240, 480, 735, 495);
+    // Back and forward, one above the other in the room between "!" and the
+    // ancestor count, together as high as "!".
+    m_cmdIndietro = MakeArrowButton(searchPage, "cmdIndietro", Qt::LeftArrow);
+    placeOnTab(m_cmdIndietro, 6990, 480, 315, 240);
+    m_cmdAvanti = MakeArrowButton(searchPage, "cmdAvanti", Qt::RightArrow);
+    placeOnTab(m_cmdAvanti, 6990, 735, 315, 240);
+    // Printing, where "Export in excel..." stands on the other tab.
+    m_cmdStampa = MakeButton(searchPage, "cmdStampa", QStringLiteral("Stampa..."),
+                             DesignFont("Verdana", 9.75));
+    placeOnTab(m_cmdStampa, 12480, 480, 1935, 255);
+    m_cmdEsportaPDF = MakeButton(searchPage, "cmdEsportaPDF", QStringLiteral("Esporta PDF..."),
+                                 DesignFont("Verdana", 9.75));
+    placeOnTab(m_cmdEsportaPDF, 12480, 780, 1935, 255);
+    m_cmdStampa->setToolTip(QStringLiteral("Stampa la genealogia (Ctrl+P)"));
+    m_cmdEsportaPDF->setToolTip(QStringLiteral("Salva la genealogia in un file PDF"));
+    m_cmdStampa->setEnabled(false);
+    m_cmdEsportaPDF->setEnabled(false);
 
     const QFont idFont = DesignFont("Verdana", 14.25, Bold);
     const QColor idBack(255, 255, 192);
@@ -252,15 +284,13 @@ void frmLG1::createControls()
     placeOnTab(m_txtMatri2, 3360, 480, 2760, 465);
     new NumberFieldFilter(m_txtMatri2);
 
-    m_fgSogPropView = new TextGridView(&m_fgSogProp, ownedPage);
-    m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
-    placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
-    m_fgView = new TextGridView(&m_fg, searchPage);
-    m_fgView->setObjectName(QStringLiteral("fg"));
-    placeOnTab(m_fgView, 120, 1060, 14475, 3720);
-    m_fg2View = new TextGridView(&m_fg2, searchPage);
-    m_fg2View->setObjectName(QStringLiteral("fg2"));
-    placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
+    // The filter and its count, in the room the data date leaves before
+    // "Export in excel...".
+    m_txtFiltra = MakeTextBox(ownedPage, "txtFiltra", DesignFont("Verdana", 9.75), 32767);
+    m_txtFiltra->setPlaceholderText(QStringLiteral("Filtra"));
+    placeOnTab(m_txtFiltra, 5640, 480, 3300, 330);
+    m_lblFiltrati = MakeLabel(ownedPage, "lblFiltrati", QString(), DesignFont("Verdana", 9.75));
+    placeOnTab(m_lblFiltrati, 9060, 525, 3300, 255);
 
     m_lblDtAgg =
         MakeLabel(ownedPage, "lblDtAgg", QStringLiteral("-"), DesignFont("Verdana", 12, Bold));
@@ -276,16 +306,16 @@ void frmLG1::createControls()
     m_Label1->setBuddy(m_txtMatri1);
 
     // --- contact lines and member label ------------------------------------
-    m_Label4[2] =
-        MakeLabel(this, "Label4_2", QString::fromUtf8(MailLine), DesignFont("Verdana", 9.75, Bold));
+    m_Label4[2] = MakeLabel(this, "Label4_2", QString::fromUtf8(Association::MailLine),
+                            DesignFont("Verdana", 9.75, Bold));
     Place(m_Label4[2], 1800, 1080, 2775, 375);
-    m_Label4[1] = MakeLabel(this, "Label4_1", QString::fromUtf8(TownLine),
+    m_Label4[1] = MakeLabel(this, "Label4_1", QString::fromUtf8(Association::TownLine),
                             DesignFont("Verdana", 9.75, Bold | Underline));
     Place(m_Label4[1], 1800, 765, 2775, 375);
-    m_Label5 =
-        MakeLabel(this, "Label5", QString::fromUtf8(StreetLine), DesignFont("Verdana", 9.75, Bold));
+    m_Label5 = MakeLabel(this, "Label5", QString::fromUtf8(Association::StreetLine),
+                         DesignFont("Verdana", 9.75, Bold));
     Place(m_Label5, 1800, 435, 2775, 375);
-    m_Label4[0] = MakeLabel(this, "Label4_0", QString::fromUtf8(AssociationName),
+    m_Label4[0] = MakeLabel(this, "Label4_0", QString::fromUtf8(Association::Name),
                             DesignFont("Verdana", 12, Bold));
     Place(m_Label4[0], 1800, 120, 2775, 375);
     m_Label3 = MakeLabel(this, "Label3", QStringLiteral("Utente:"),
@@ -317,6 +347,35 @@ void frmLG1::createControls()
     // The pages' offset inside the tab control is known once it lays out.
     m_tabStack = searchPage->parentWidget();
     m_tabStack->installEventFilter(this);
+    m_SSTab1->installEventFilter(this);
+}
+
+void frmLG1::createGridViews()
+{
+    if (m_fgView)
+        return;
+    m_fgSogPropView = new TextGridView(&m_fgSogProp, m_ownedPage);
+    m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
+    placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
+    m_ownedList->showIn(*m_fgSogPropView);
+    m_fgView = new TextGridView(&m_fg, m_searchPage);
+    m_fgView->setObjectName(QStringLiteral("fg"));
+    placeOnTab(m_fgView, 120, 1060, 14475, 3720);
+    m_fg2View = new TextGridView(&m_fg2, m_searchPage);
+    m_fg2View->setObjectName(QStringLiteral("fg2"));
+    placeOnTab(m_fg2View, 120, 4920, 14475, 3840);
+    m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
+    m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
+    m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
+    m_fgSogPropView->setAccessibleDescription(
+        QStringLiteral("Un clic sul titolo di una colonna ordina l'elenco"));
+    // Made after the labels, the views lie over them as every control does.
+    // Children made after their window is shown wait to be shown themselves.
+    for (QWidget* view : {m_fgSogPropView, m_fgView, m_fg2View})
+        view->show();
+    m_matingMenus->attachPedigree(m_fgView, m_fg);
+    m_matingMenus->attachOwned(m_fgSogPropView, m_fgSogProp);
+    setKeyboardOrder();
 }
 
 void frmLG1::setCountryCode(const QString& code)
@@ -341,6 +400,26 @@ void frmLG1::wireEvents()
     });
     connect(m_cmdElbSoggInProp, &QPushButton::clicked, this, &frmLG1::cmdElbSoggInProp_Click);
     connect(m_cmdELB, &QPushButton::clicked, this, &frmLG1::cmdELB_Click);
+    // Enter finishes what a box is for: the user code leads to the
+    // password, the password and the identifier press their buttons (the
+    // number field's key filter still keeps the key out of the text).
+    connect(m_txtUser, &QLineEdit::returnPressed, this,
+            [this] { m_txtPass->setFocus(Qt::TabFocusReason); });
+    connect(m_txtPass, &QLineEdit::returnPressed, m_cmdElbSoggInProp, &QPushButton::click);
+    connect(m_txtMatri1, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
+    connect(m_txtMatri2, &QLineEdit::returnPressed, m_cmdELB, &QPushButton::click);
+    m_ownedList = new OwnedListFilter(m_fgSogProp, *m_txtFiltra, *m_lblFiltrati);
+    connect(m_cmdStampa, &QPushButton::clicked, this, &frmLG1::cmdStampa_Click);
+    connect(m_cmdEsportaPDF, &QPushButton::clicked, this, &frmLG1::cmdEsportaPDF_Click);
+    // Ctrl+P prints the pedigree while it is in view.
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (m_SSTab1->currentIndex() == SearchTab && m_cmdStampa->isEnabled())
+            cmdStampa_Click();
+    });
+    m_navigation = new SubjectNavigation(*this, *m_cmdIndietro, *m_cmdAvanti);
+    connect(m_navigation, &SubjectNavigation::backRequested, this, &frmLG1::cmdIndietro_Click);
+    connect(m_navigation, &SubjectNavigation::forwardRequested, this, &frmLG1::cmdAvanti_Click);
     connect(m_Command3, &QPushButton::clicked, this, &frmLG1::Command3_Click);
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
     connect(&m_fg, &TextGrid::currentCellChanged, this,
@@ -350,8 +429,6 @@ void frmLG1::wireEvents()
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
     m_matingMenus = new MatingMenus(
         *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
-    m_matingMenus->attachPedigree(m_fgView, m_fg);
-    m_matingMenus->attachOwned(m_fgSogPropView, m_fgSogProp);
     connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
 }
 
@@ -374,11 +451,23 @@ void frmLG1::describeForScreenReaders()
     m_cmdELB->setAccessibleName(QStringLiteral("Cerca soggetto"));
     m_cmdELB->setAccessibleDescription(
         QStringLiteral("Mostra la genealogia del soggetto indicato"));
+    m_cmdIndietro->setAccessibleName(QStringLiteral("Indietro"));
+    m_cmdIndietro->setAccessibleDescription(
+        QStringLiteral("Torna al soggetto mostrato prima (Alt+Freccia sinistra)"));
+    m_cmdAvanti->setAccessibleName(QStringLiteral("Avanti"));
+    m_cmdAvanti->setAccessibleDescription(
+        QStringLiteral("Va al soggetto mostrato dopo (Alt+Freccia destra)"));
+    m_cmdStampa->setAccessibleName(QStringLiteral("Stampa"));
+    m_cmdStampa->setAccessibleDescription(QStringLiteral("Stampa la genealogia mostrata (Ctrl+P)"));
+    m_cmdEsportaPDF->setAccessibleName(QStringLiteral("Esporta PDF"));
+    m_cmdEsportaPDF->setAccessibleDescription(
+        QStringLiteral("Salva la genealogia mostrata in un file PDF"));
     m_txtMatri1->setAccessibleName(QStringLiteral("Sigla del paese"));
     m_txtMatri2->setAccessibleName(QStringLiteral("Matricola"));
-    m_fgView->setAccessibleName(QStringLiteral("Genealogia"));
-    m_fg2View->setAccessibleName(QStringLiteral("Indici del soggetto"));
-    m_fgSogPropView->setAccessibleName(QStringLiteral("Soggetti in propriet\u00e0"));
+    m_txtFiltra->setAccessibleName(QStringLiteral("Filtra"));
+    m_txtFiltra->setAccessibleDescription(
+        QStringLiteral("Mostra solo i soggetti che contengono il testo in una colonna"));
+    m_lblFiltrati->setAccessibleDescription(QStringLiteral("Soggetti mostrati nell'elenco"));
     m_lblSocio->setAccessibleDescription(QStringLiteral("Dati del socio"));
     m_lblDtAgg->setAccessibleDescription(QStringLiteral("Data dell'ultimo aggiornamento dei dati"));
     m_lblLG1->setAccessibleDescription(QStringLiteral("Numero di antenati in genealogia"));
@@ -388,13 +477,23 @@ void frmLG1::setKeyboardOrder()
 {
     // The way a member works: credentials and "[Conferma]", then the tabs,
     // the identifier and "!", then the grids.
-    QList<QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
-                             m_txtMatri1, m_txtMatri2, m_cmdELB,           m_fgView,
-                             m_fg2View,   m_Command3,  m_fgSogPropView};
-    order += m_analysisTab->keyboardOrder();
-    order += m_matingPage->keyboardOrder();
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    QList<const QWidget*> order = {m_txtUser,   m_txtPass,   m_cmdElbSoggInProp, m_SSTab1->tabBar(),
+                                   m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
+                                   m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
+                                   m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
+    for (const QWidget* widget : m_analysisTab->keyboardOrder())
+        order << widget;
+    for (const QWidget* widget : m_matingPage->keyboardOrder())
+        order << widget;
+    // The grids' views join the order once they are made.
+    const QWidget* previous = nullptr;
+    for (const QWidget* widget : order) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(const_cast<QWidget*>(previous), const_cast<QWidget*>(widget));
+        previous = widget;
+    }
 }
 
 void frmLG1::placeOnTab(QWidget* control, int left, int top, int width, int height)
@@ -422,6 +521,8 @@ void frmLG1::placeTabControls()
 
 bool frmLG1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_SSTab1 && event->type() == QEvent::Show)
+        createGridViews();
     if (watched == m_tabStack && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeTabControls();
     return QWidget::eventFilter(watched, event);
@@ -468,9 +569,14 @@ void frmLG1::msfSet()
 void frmLG1::Form_Load()
 {
     resize(Twips::ToPixelsX(StartWidthTwips, *this), Twips::ToPixelsY(StartHeightTwips, *this));
-    PedigreeLayout::ConfigurePedigreeGrid(m_fg);
-    LayoutPedigreeGrids();
-    Library::ApplyPedigreeGridStyle(m_fg);
+    {
+        // The views take the grids' settings once, not setting by setting.
+        GridUpdatePause pauseFg(m_fg);
+        GridUpdatePause pauseFg2(m_fg2);
+        PedigreeLayout::ConfigurePedigreeGrid(m_fg);
+        LayoutPedigreeGrids();
+        Library::ApplyPedigreeGridStyle(m_fg);
+    }
     m_txtUser->clear();
     m_txtPass->clear();
     m_SSTab1->setCurrentIndex(SearchTab);
@@ -495,7 +601,13 @@ void frmLG1::cmdELB_Click()
     SubjectQuery::Reply reply;
     m_lblLG1->setText(SubjectQuery::Run(
         subject, credentials(), channel(), m_fg, m_fg2, [this] { showRejectedLogin(); }, &reply));
-    showAnalysis(reply.answer, subject);
+    m_shownAnswer = std::move(reply.answer);
+    showAnalysis(m_shownAnswer, subject);
+    m_history.visit(subject);
+    m_navigation->setOpen(m_history.canGoBack(), m_history.canGoForward());
+    const bool shown = m_fg.rowCount() > m_fg.fixedRows();
+    m_cmdStampa->setEnabled(shown);
+    m_cmdEsportaPDF->setEnabled(shown);
 }
 
 void frmLG1::showAnalysis(const SubjectAnswer& answer, const SubjectQuery::SubjectId& subject)
@@ -521,6 +633,43 @@ void frmLG1::showAncestorInPedigree(int ancestor)
     m_repeatMarks.followCurrentRow(m_fg);
     m_fgView->scrollTo(m_fg.gridModel()->indexOfCell(row, PedigreeLayout::ColNumber));
     m_fgView->setFocus();
+}
+
+PedigreeSheet frmLG1::pedigreeSheet() const
+{
+    return PedigreeSheet::FromGrids(m_fg, m_fg2, &m_shownAnswer, QDate::currentDate());
+}
+
+void frmLG1::cmdStampa_Click()
+{
+    PedigreeOutput::Print(this, pedigreeSheet());
+}
+
+void frmLG1::cmdEsportaPDF_Click()
+{
+    PedigreeOutput::ExportPdf(this, pedigreeSheet());
+}
+
+void frmLG1::cmdIndietro_Click()
+{
+    showHistoryStep(m_history.back());
+}
+
+void frmLG1::cmdAvanti_Click()
+{
+    showHistoryStep(m_history.forward());
+}
+
+void frmLG1::showHistoryStep(const std::optional<SubjectQuery::SubjectId>& step)
+{
+    if (!step)
+        return;
+    // As choosing an ancestor does: the boxes, then a fresh query, which
+    // finds its subject the current step.
+    setCountryCode(step->country);
+    m_txtMatri2->setText(step->number);
+    cmdELB_Click();
+    m_SSTab1->setCurrentIndex(SearchTab);
 }
 
 void frmLG1::fg_CellChosen()
@@ -587,9 +736,19 @@ void frmLG1::Command3_Click()
     const QString fileName = dlg.selectedFiles().constFirst();
     if (fileName.isEmpty())
         return;
-    // A failed save shows nothing; the grid's writer leaves no partial file.
-    if (m_fgSogProp.saveToFile(fileName, 6, 1))
-        Library::ShowWarning(ExportFile::ConfirmationText(fileName));
+    // The rows as the member sees them: in their order, without those the
+    // filter hides. The writer leaves no partial file; a failed save says
+    // so, since a silent one would pass for a saved file.
+    QString reason;
+    if (!m_fgSogProp.saveRowsToFile(fileName, m_ownedList->shownGridRows(), &reason)) {
+        Library::ShowSaveFailure(fileName, reason);
+        return;
+    }
+    QString confirmation = ExportFile::ConfirmationText(fileName);
+    if (m_ownedList->isFiltered())
+        confirmation += u'\r' + OwnedListText::ExportedLine(m_ownedList->shownCount(),
+                                                            m_ownedList->totalCount());
+    Library::ShowWarning(confirmation);
 }
 
 // --- answers of the owned-subjects query -------------------------------------

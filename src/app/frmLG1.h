@@ -3,6 +3,8 @@
 #include "OwnedQuery.h"
 #include "RepeatedAncestorMarks.h"
 #include "SubjectQuery.h"
+#include "SubjectAnswer.h"
+#include "SubjectHistory.h"
 #include "TextGrid.h"
 #include "server/PostReply.h"
 #include "server/ServerEndpoint.h"
@@ -23,6 +25,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
+class OwnedListFilter;
+struct PedigreeSheet;
+class SubjectNavigation;
 class TextGridView;
 
 // The program's one window: the login frame, the association's emblem and
@@ -73,6 +79,13 @@ public slots:
     void cmdElbSoggInProp_Click();
     void fgSogProp_CellChosen();
     void Command3_Click();
+    // A step back or forward between the subjects shown: the step's
+    // identifier goes into the two boxes and its query runs again.
+    void cmdIndietro_Click();
+    void cmdAvanti_Click();
+    // The pedigree shown, on paper or as a PDF file.
+    void cmdStampa_Click();
+    void cmdEsportaPDF_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +97,9 @@ private:
     void dataDate(const QString& caption) override;
 
     void createControls();
+    // The three grids' views, made when the tab control is first shown:
+    // a window at its login size needs none of them.
+    void createGridViews();
     void wireEvents();
     void describeForScreenReaders();
     void setKeyboardOrder();
@@ -100,6 +116,8 @@ private:
     // marks of repeated ancestors in fg.
     void showAnalysis(const SubjectAnswer& answer, const SubjectQuery::SubjectId& subject);
     void showAncestorInPedigree(int ancestor);
+    void showHistoryStep(const std::optional<SubjectQuery::SubjectId>& step);
+    PedigreeSheet pedigreeSheet() const;
 
     ServerEndpoint m_endpoint;
     TextGrid m_fg;
@@ -115,8 +133,16 @@ private:
     QLabel* m_Picture1 = nullptr;
     QTabWidget* m_SSTab1 = nullptr;
     QWidget* m_tabStack = nullptr; // holds the tab pages
+    QWidget* m_searchPage = nullptr;
+    QWidget* m_ownedPage = nullptr;
     QPushButton* m_Command3 = nullptr;
+    QLineEdit* m_txtFiltra = nullptr;
+    QLabel* m_lblFiltrati = nullptr;
     QPushButton* m_cmdELB = nullptr;
+    QToolButton* m_cmdIndietro = nullptr;
+    QToolButton* m_cmdAvanti = nullptr;
+    QPushButton* m_cmdStampa = nullptr;
+    QPushButton* m_cmdEsportaPDF = nullptr;
     QLineEdit* m_txtMatri1 = nullptr;
     QLineEdit* m_txtMatri2 = nullptr;
     TextGridView* m_fgSogPropView = nullptr;
@@ -133,6 +159,13 @@ private:
     RepeatedAncestorMarks m_repeatMarks;
     MatingPage* m_matingPage = nullptr;
     MatingMenus* m_matingMenus = nullptr;
+
+    SubjectHistory m_history;
+    // The answer the pedigree grid and index panel show, for the printout's
+    // analysis.
+    SubjectAnswer m_shownAnswer;
+    SubjectNavigation* m_navigation = nullptr;
+    OwnedListFilter* m_ownedList = nullptr;
 
     struct TabPlacement
     {

@@ -6,6 +6,11 @@
 
 #include <cstdio>
 
+#ifdef BRENVALE_STARTUP_PROBE
+// The start-up benchmark builds this very file and ends at the first picture.
+#include "QuitWhenShown.h"
+#endif
+
 int main(int argc, char* argv[])
 {
     // Read before QApplication exists: --help and --version need no display.
@@ -25,5 +30,8 @@ int main(int argc, char* argv[])
     AppSetup::InstallItalianTranslations(app);
     frmLG1 window(commandLine.endpoint);
     window.show();
+#ifdef BRENVALE_STARTUP_PROBE
+    new QuitWhenShown(window);
+#endif
     return app.exec();
 }

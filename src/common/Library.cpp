@@ -9,6 +9,15 @@ QString AppTitle()
     return QStringLiteral("Brenvale ");
 }
 
+QString SaveFailureText(const QString& fileName, const QString& reason)
+{
+    // Lines end in a carriage return, as in the confirmation of a save.
+    QString text = QStringLiteral("Il file non \u00e8 stato salvato:") + u'\r' + fileName;
+    if (!reason.isEmpty())
+        text += u'\r' + QStringLiteral("Motivo: ") + reason;
+    return text;
+}
+
 // Both date routines cut by position only and never fail: a piece that
 // starts past the end is empty, one that runs past it is clipped, and the
 // day is always the last two characters of the whole text.

@@ -13,6 +13,11 @@ namespace Library {
 // The association's name as the program's title, with its trailing blank.
 QString AppTitle();
 
+// What the member reads when a file the client writes for them (a
+// spreadsheet, a PDF) could not be written: the file's name and the reason,
+// one line each. No file is left behind in that case.
+QString SaveFailureText(const QString& fileName, const QString& reason);
+
 // yyyymmdd -> dd-mm-yyyy, by position only (see the .cpp for the clipping).
 QString FormatDateYmd(const QString& date);
 // yyyy-mm-dd -> dd-mm-yyyy, by position only.

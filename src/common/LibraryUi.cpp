@@ -18,4 +18,9 @@ void ShowWarning(const QString& message)
     box.exec();
 }
 
+void ShowSaveFailure(const QString& fileName, const QString& reason)
+{
+    ShowWarning(SaveFailureText(fileName, reason));
+}
+
 } // namespace Library

@@ -1,9 +1,8 @@
 #include "TextGrid.h"
 
+#include "AtomicFile.h"
 #include "TextGridModel.h"
 #include "XlsWriter.h"
-
-#include <QSaveFile>
 
 TextGrid::TextGrid(QObject* parent) : QObject(parent), m_model(new TextGridModel(this)) {}
 
@@ -347,35 +346,24 @@ void TextGrid::setUpdatesSuspended(bool suspended)
 
 bool TextGrid::saveToFile(const QString& fileName, int format, int flags, QString* error) const
 {
-    auto fail = [error](const QString& reason) {
+    if (format != 6) {
         if (error)
-            *error = reason;
+            *error = QStringLiteral("formato di file %1 sconosciuto").arg(format);
         return false;
-    };
-    if (format != 6)
-        return fail(QStringLiteral("Unsupported file format %1").arg(format));
-    if (fileName.isEmpty())
-        return fail(QStringLiteral("No file name"));
+    }
+    return saveRowsToFile(fileName, XlsWriter::AllRows(m_model->store(), (flags & 1) != 0), error);
+}
 
+bool TextGrid::saveRowsToFile(const QString& fileName, const std::vector<int>& rows,
+                              QString* error) const
+{
     XlsWriter writer;
     QByteArray workbook;
-    QString reason;
     // The whole file is built before the target is touched, so a grid that
     // cannot be written leaves an existing file as it was.
-    if (!writer.build(m_model->store(), fontBold(), (flags & 1) != 0, &workbook, &reason))
-        return fail(reason);
-
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(workbook) != workbook.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    if (!writer.build(m_model->store(), rows, fontBold(), &workbook, error))
+        return false;
+    return AtomicFile::Write(fileName, workbook, error);
 }
 
 // --- notifications ------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 class QAbstractItemModel;
 class TextGridModel;
 
@@ -126,6 +128,10 @@ public:
     // workbook (.xls); flags 1 writes every row, the fixed row included.
     // The file is replaced atomically. Returns false with a reason on failure.
     bool saveToFile(const QString& fileName, int format, int flags, QString* error = nullptr) const;
+    // The same workbook with the given grid rows, in that order (the rows a
+    // sorted or filtered view shows, the title row first).
+    bool saveRowsToFile(const QString& fileName, const std::vector<int>& rows,
+                        QString* error = nullptr) const;
 
     // --- notifications ----------------------------------------------------
     // Called by the view (or a test) for the two user gestures that choose a

@@ -6,6 +6,7 @@
 #include "TextGridModel.h"
 #include "Twips.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,9 +58,12 @@ void TextGridView::setGrid(TextGrid* grid)
     if (m_grid) {
         disconnect(m_grid, nullptr, this, nullptr);
         disconnect(m_model, nullptr, this, nullptr);
+        if (m_proxy)
+            disconnect(m_proxy, nullptr, this, nullptr);
     }
     m_grid = grid;
     m_model = grid ? grid->gridModel() : nullptr;
+    m_proxy = nullptr;
     setModel(m_model);
     if (!grid)
         return;
@@ -76,6 +80,28 @@ TextGrid* TextGridView::grid() const
     return m_grid;
 }
 
+void TextGridView::setRowProxy(QAbstractProxyModel* proxy)
+{
+    if (!m_grid || proxy == m_proxy)
+        return;
+    if (proxy && proxy->sourceModel() != m_model)
+        return;
+    QAbstractItemModel* shown = proxy ? static_cast<QAbstractItemModel*>(proxy) : m_model;
+    disconnect(model(), &QAbstractItemModel::modelReset, this, &TextGridView::refresh);
+    m_proxy = proxy;
+    setModel(shown);
+    connect(shown, &QAbstractItemModel::modelReset, this, &TextGridView::refresh);
+    refresh();
+}
+
+QModelIndex TextGridView::indexOfCell(int row, int column) const
+{
+    if (!m_model)
+        return {};
+    const QModelIndex cell = m_model->indexOfCell(row, column);
+    return m_proxy ? m_proxy->mapFromSource(cell) : cell;
+}
+
 int TextGridView::pixelsForTwips(int twips) const
 {
     return Twips::ToPixelsX(twips, *this);
@@ -83,7 +109,9 @@ int TextGridView::pixelsForTwips(int twips) const
 
 int TextGridView::gridRowOf(const QModelIndex& index) const
 {
-    return m_grid ? m_model->gridRow(index) : -1;
+    if (!m_grid)
+        return -1;
+    return m_model->gridRow(m_proxy ? m_proxy->mapToSource(index) : index);
 }
 
 // --- following the grid --------------------------------------------------------
@@ -107,12 +135,15 @@ void TextGridView::applyExpansion()
     const int rows = m_grid->rowCount();
     bool anyNode = false;
     for (int r = m_grid->fixedRows(); r < rows; ++r) {
+        // Only a node can be open; a plain list has nothing to look up.
         const TextGridRow* row = m_model->row(r);
-        const QModelIndex index = m_model->indexOfCell(r, 0);
+        if (!row->node)
+            continue;
+        anyNode = true;
+        const QModelIndex index = indexOfCell(r, 0);
         if (!index.isValid())
             continue;
-        anyNode = anyNode || row->node;
-        const bool open = row->node && !row->collapsed;
+        const bool open = !row->collapsed;
         if (isExpanded(index) != open)
             setExpanded(index, open);
     }
@@ -125,7 +156,7 @@ void TextGridView::applyCurrent()
     if (!m_grid || m_syncing)
         return;
     const int row = m_grid->currentRow();
-    const QModelIndex index = m_model->indexOfCell(row, m_grid->currentColumn());
+    const QModelIndex index = indexOfCell(row, m_grid->currentColumn());
     // A row inside a folded node stays folded: making it current in the view
     // would open its parents.
     if (!index.isValid() || index == currentIndex() || !m_grid->isRowShown(row))
@@ -238,8 +269,24 @@ void TextGridView::applyAppearance()
     viewport()->update();
 }
 
+void TextGridView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (m_geometriesDue) {
+        m_geometriesDue = false;
+        updateGeometries();
+    }
+}
+
 void TextGridView::updateGeometries()
 {
+    // A view out of sight (a grid on a tab not shown yet, in a window still
+    // at its login size) lays out its title row and scroll bars when it
+    // comes into view: measuring them needs the fonts loaded.
+    if (!isVisible()) {
+        m_geometriesDue = true;
+        return;
+    }
     // The header's own stretching needs the header on screen; a grid without
     // a title row has none, so the width is worked out here, each time the
     // room changes.

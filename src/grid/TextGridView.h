@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 class GridHeaderView;
+class QAbstractProxyModel;
 class GridItemDelegate;
 class TextGrid;
 class TextGridModel;
@@ -33,6 +34,14 @@ public:
     void setGrid(TextGrid* grid);
     TextGrid* grid() const;
 
+    // Shows the grid's rows through a proxy over the grid's model (a
+    // TextGridSortFilter), which decides their order and which are shown.
+    // The view still speaks grid rows to the grid: the current cell, the
+    // cells chosen and the folds are the grid's.
+    void setRowProxy(QAbstractProxyModel* proxy);
+    // The view's index of a grid cell; invalid when the cell is not shown.
+    QModelIndex indexOfCell(int row, int column) const;
+
     // Pixels for a length in twips on this view's screen.
     int pixelsForTwips(int twips) const;
 
@@ -47,6 +56,7 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -61,6 +71,7 @@ private:
 
     QPointer<TextGrid> m_grid;
     TextGridModel* m_model = nullptr;
+    QAbstractProxyModel* m_proxy = nullptr;
     GridItemDelegate* m_delegate;
     GridHeaderView* m_header;
     QPersistentModelIndex m_pressed;
@@ -69,4 +80,5 @@ private:
     QColor m_outlineLineColor;
     bool m_syncing = false;
     bool m_fillLastColumn = false;
+    bool m_geometriesDue = false;
 };

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -501,7 +502,7 @@ bool wrapInCompoundFile(const QByteArray& stream, QByteArray* file, QString* err
         if (sink)
             g_object_unref(sink);
         if (error)
-            *error = QStringLiteral("Cannot create the compound document");
+            *error = QStringLiteral("impossibile preparare il documento composto");
         return false;
     }
     bool ok = false;
@@ -524,7 +525,7 @@ bool wrapInCompoundFile(const QByteArray& stream, QByteArray* file, QString* err
     g_object_unref(ole);
     g_object_unref(sink);
     if (!ok && error)
-        *error = QStringLiteral("Cannot write the compound document");
+        *error = QStringLiteral("impossibile scrivere il documento composto");
     return ok;
 }
 
@@ -543,16 +544,35 @@ XlsWriter::CellKind XlsWriter::classify(const QString& text, double* value)
     return CellKind::Text;
 }
 
+std::vector<int> XlsWriter::AllRows(const TextGridStore& cells, bool includeFixedRows)
+{
+    const int firstRow = includeFixedRows ? 0 : cells.fixedRows();
+    std::vector<int> rows;
+    rows.reserve(std::size_t(std::max(cells.rowCount() - firstRow, 0)));
+    for (int r = firstRow; r < cells.rowCount(); ++r)
+        rows.push_back(r);
+    return rows;
+}
+
 bool XlsWriter::workbookStream(const TextGridStore& grid, bool boldByDefault, bool includeFixedRows,
                                QByteArray* stream, QString* error) const
 {
-    const int firstRow = includeFixedRows ? 0 : grid.fixedRows();
-    const int rows = std::max(grid.rowCount() - firstRow, 0);
+    return workbookStream(grid, AllRows(grid, includeFixedRows), boldByDefault, stream, error);
+}
+
+bool XlsWriter::workbookStream(const TextGridStore& grid, const std::vector<int>& askedRows,
+                               bool boldByDefault, QByteArray* stream, QString* error) const
+{
+    std::vector<int> gridRows;
+    gridRows.reserve(askedRows.size());
+    std::copy_if(askedRows.begin(), askedRows.end(), std::back_inserter(gridRows),
+                 [&grid](int row) { return row >= 0 && row < grid.rowCount(); });
+    const int rows = static_cast<int>(gridRows.size());
     const int columns = grid.columnCount();
     if (rows > kMaxSheetRows || columns > kMaxSheetColumns) {
         if (error)
-            *error = QStringLiteral("The grid has %1 rows and %2 columns; a sheet holds at most "
-                                    "%3 rows and %4 columns")
+            *error = QStringLiteral("l'elenco ha %1 righe e %2 colonne, un foglio ne contiene "
+                                    "al massimo %3 e %4")
                          .arg(rows)
                          .arg(columns)
                          .arg(kMaxSheetRows)
@@ -591,7 +611,7 @@ bool XlsWriter::workbookStream(const TextGridStore& grid, bool boldByDefault, bo
     std::vector<NumberCell> numbers;
     numbers.reserve(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
-        const int gridRow = firstRow + row;
+        const int gridRow = gridRows[std::size_t(row)];
         const bool titleRow = gridRow < grid.fixedRows();
         for (int c = 0; c < columns; ++c) {
             const TextGridCell* cell = grid.cell(gridRow, c);
@@ -613,10 +633,10 @@ bool XlsWriter::workbookStream(const TextGridStore& grid, bool boldByDefault, bo
             writeNumbers(sheet, row, numbers);
             if (text.size() > kMaxCellText) {
                 if (error)
-                    *error = QStringLiteral("The cell at row %1, column %2 holds more than "
-                                            "%3 characters")
-                                 .arg(gridRow)
-                                 .arg(c)
+                    *error = QStringLiteral("la cella della riga %1, colonna %2 contiene "
+                                            "pi\u00f9 di %3 caratteri")
+                                 .arg(row + 1)
+                                 .arg(c + 1)
                                  .arg(kMaxCellText);
                 return false;
             }
@@ -686,8 +706,14 @@ bool XlsWriter::workbookStream(const TextGridStore& grid, bool boldByDefault, bo
 bool XlsWriter::build(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
                       QByteArray* file, QString* error) const
 {
+    return build(cells, AllRows(cells, includeFixedRows), boldByDefault, file, error);
+}
+
+bool XlsWriter::build(const TextGridStore& cells, const std::vector<int>& rows, bool boldByDefault,
+                      QByteArray* file, QString* error) const
+{
     QByteArray stream;
-    if (!workbookStream(cells, boldByDefault, includeFixedRows, &stream, error))
+    if (!workbookStream(cells, rows, boldByDefault, &stream, error))
         return false;
     return wrapInCompoundFile(stream, file, error);
 }

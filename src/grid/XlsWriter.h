@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class TextGridStore;
 
 // Writes a grid's cells as an Excel 97-2003 workbook: one sheet in the BIFF8 format,
@@ -33,8 +35,19 @@ public:
     // out. Fails (with a reason) when the grid does not fit in a sheet.
     bool build(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
                QByteArray* file, QString* error = nullptr) const;
+    // The same for the given grid rows, in that order: the sheet's rows follow
+    // the list (a sorted or filtered view of the grid, the title row first),
+    // read from the store without copying it. Rows outside the grid are
+    // passed over.
+    bool build(const TextGridStore& cells, const std::vector<int>& rows, bool boldByDefault,
+               QByteArray* file, QString* error = nullptr) const;
 
     // The BIFF8 stream alone, without the compound document around it.
     bool workbookStream(const TextGridStore& cells, bool boldByDefault, bool includeFixedRows,
                         QByteArray* stream, QString* error = nullptr) const;
+    bool workbookStream(const TextGridStore& cells, const std::vector<int>& rows,
+                        bool boldByDefault, QByteArray* stream, QString* error = nullptr) const;
+
+    // Every row from the first (0, or the first after the fixed rows) to the last.
+    static std::vector<int> AllRows(const TextGridStore& cells, bool includeFixedRows);
 };

@@ -127,13 +127,4 @@ QString ProposedExportName(const QString& cowCountry, const QString& cowNumber, 
            QStringLiteral(".xls");
 }
 
-QString SaveFailed(const QString& fileName, const QString& reason)
-{
-    // Lines end in a carriage return, as in the confirmation of a save.
-    QString text = QStringLiteral("Il file non \u00e8 stato salvato:") + u'\r' + fileName;
-    if (!reason.isEmpty())
-        text += u'\r' + QStringLiteral("Motivo: ") + reason;
-    return text;
-}
-
 } // namespace MatingText

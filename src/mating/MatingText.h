@@ -29,13 +29,10 @@ QString BullIsTheCow(const QString& country, const QString& number);
 QString BullAdded(const QString& country, const QString& number, int count);
 QString Running();
 
-// The export: dialog title, proposed name ("Accopp_IT001234567890_al06-12-26.xls",
-// only letters and digits of the cow's identifier) and the message of a
-// file that could not be written.
+// The export: dialog title and proposed name ("Accopp_IT001234567890_al06-12-26.xls",
+// only letters and digits of the cow's identifier). A file that could not
+// be written is told as every file of the client (Library::SaveFailureText).
 QString ExportTitle();
 QString ProposedExportName(const QString& cowCountry, const QString& cowNumber, const QDate& today);
-// "Il file non è stato salvato:", the file and "Motivo: " with the reason,
-// one a line, as the owned list's export says it.
-QString SaveFailed(const QString& fileName, const QString& reason);
 
 } // namespace MatingText

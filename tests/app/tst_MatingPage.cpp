@@ -552,7 +552,7 @@ private slots:
         }
         QVERIFY(row > 0);
         const int column = grid == QLatin1String("fg") ? PedigreeLayout::ColName : 2;
-        const QModelIndex index = view->grid()->gridModel()->indexOfCell(row, column);
+        const QModelIndex index = view->indexOfCell(row, column);
         m_w->server().clearRequests();
 
         QStringList shown;

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -37,19 +38,21 @@ private:
     // What a click in the window does where it lands.
     enum class Reaction
     {
-        Focus,      // the control takes the keyboard
-        Query,      // the control's query goes to the server
-        SaveDialog, // the export's save dialog opens
-        TabShown,   // the tab clicked becomes the current one
-        Message,    // the mating tab's message line says why nothing happened
-        Cancel,     // the ranking under way stops after its current request
+        Focus,       // the control takes the keyboard
+        Query,       // the control's query goes to the server
+        SaveDialog,  // a save dialog opens (detail: its name)
+        PrintDialog, // the print dialog opens
+        TabShown,    // the tab clicked becomes the current one
+        Message,     // the mating tab's message line says why nothing happened
+        Cancel,      // the ranking under way stops after its current request
     };
 
     // The window as a member finds it, active: at its login size ("login"),
     // or logged in with one animal of their own and the named tab shown
     // ("search", "owned", "analysis", "mating"); "mating ready" has a cow
     // and a bull to rank, "mating running" is ranking them, its answers slow
-    // to come.
+    // to come; "steps": on the search tab after three subjects and a step
+    // back, so that both ways between them are open and a pedigree is shown.
     static bool OpenInState(WindowUnderTest& w, const QString& state)
     {
         w.window->activateWindow();
@@ -67,6 +70,16 @@ private:
             : state == QLatin1String("owned")    ? frmLG1::OwnedTab
             : state == QLatin1String("analysis") ? frmLG1::AnalysisTab
                                                  : frmLG1::SearchTab);
+        if (state == QLatin1String("steps")) {
+            w.setSubjectAnswer(
+                QStringLiteral("PAR;1;IT;000000000001;UNO;20100101;03;LG;100;2<br>EOF<br>"));
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
+            w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
+            QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
+            if (!w.control("cmdIndietro")->isEnabled() || !w.control("cmdAvanti")->isEnabled())
+                return false;
+        }
         if (state == QLatin1String("mating ready") || state == QLatin1String("mating running")) {
             w.window->matingPage().setCow(QStringLiteral("IT"), QStringLiteral("001234567890"));
             w.window->matingPage().addBull(QStringLiteral("IT"), QStringLiteral("000000000021"));
@@ -202,9 +215,14 @@ private slots:
         row("search", "cmdELB", Reaction::Query, "/_lg1024.php");
         row("search", "fg", Reaction::Focus);
         row("search", "fg2", Reaction::Focus);
+        row("steps", "cmdIndietro", Reaction::Query, "/_lg1024.php");
+        row("steps", "cmdAvanti", Reaction::Query, "/_lg1024.php");
+        row("steps", "cmdStampa", Reaction::PrintDialog);
+        row("steps", "cmdEsportaPDF", Reaction::SaveDialog, "dlgPdf");
         row("owned", "tab 0", Reaction::TabShown);
         row("owned", "tab 3", Reaction::TabShown);
         row("owned", "Command3", Reaction::SaveDialog, "dlg");
+        row("owned", "txtFiltra", Reaction::Focus);
         row("owned", "fgSogProp", Reaction::Focus);
         row("analysis", "tab 0", Reaction::TabShown);
         row("analysis", "fgAnaGen", Reaction::Focus);
@@ -261,10 +279,13 @@ private slots:
         QVERIFY(tab < 0 || tabs->currentIndex() != tab);
         w.server().clearRequests();
 
-        bool dialogOpened = false;
-        ModalDriver driver({[&dialogOpened, &detail](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            dialogOpened = dialog && dialog->objectName() == detail;
+        QString dialogOpened;
+        ModalDriver driver({[&dialogOpened](QWidget* widget) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (qobject_cast<QFileDialog*>(widget))
+                dialogOpened = QStringLiteral("save:") + widget->objectName();
+            else if (qobject_cast<QPrintDialog*>(widget))
+                dialogOpened = QStringLiteral("print:") + widget->objectName();
             if (dialog)
                 dialog->reject();
             else
@@ -299,7 +320,11 @@ private slots:
             break;
         case Reaction::SaveDialog:
             QTRY_COMPARE(driver.handled(), 1);
-            QVERIFY(dialogOpened);
+            QCOMPARE(dialogOpened, QStringLiteral("save:") + detail);
+            break;
+        case Reaction::PrintDialog:
+            QTRY_COMPARE(driver.handled(), 1);
+            QCOMPARE(dialogOpened, QStringLiteral("print:dlgStampa"));
             break;
         case Reaction::TabShown:
             QCOMPARE(tabs->currentIndex(), tab);
@@ -320,6 +345,7 @@ private slots:
         QTest::newRow("login") << "login" << true;
         QTest::newRow("search") << "search" << true;
         QTest::newRow("owned") << "owned" << true;
+        QTest::newRow("steps") << "steps" << true;
         // Laid out: every label beside what it names.
         QTest::newRow("analysis") << "analysis" << false;
     }
@@ -370,6 +396,68 @@ private slots:
         // The overlaps the design has: the login boxes over the contact
         // lines; Label1 and the country box; lblDtAgg and the export button.
         QCOMPARE(overlaps > 0, overlapping);
+    }
+
+    // The controls added beside the design's (back and forward, printing,
+    // the owned list's filter and count) cover no text a member reads, not
+    // even the longest a query writes, and no label's text runs under them.
+    void addedControlsCoverNoText_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("steps") << "steps";
+        QTest::newRow("owned") << "owned";
+    }
+
+    void addedControlsCoverNoText()
+    {
+        QFETCH(QString, state);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        frmLG1& window = *w.window;
+        w.control<QLabel>("lblLG1")->setText(QStringLiteral("Soggetti in genealogia: 1022"));
+        w.control<QLabel>("lblDtAgg")->setText(QStringLiteral("Dati aggiornati al:31-12-2016"));
+        w.control<QLabel>("lblFiltrati")->setText(QStringLiteral("10000 di 10000 soggetti"));
+        const auto onWindow = [&window](const QWidget* widget, QRect rect) {
+            return rect.translated(widget->mapTo(&window, QPoint(0, 0)));
+        };
+        const auto textRect = [&](const QLabel* label) {
+            const QSize size = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+            return onWindow(label, QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                       size, label->contentsRect()));
+        };
+        const QStringList added = {"cmdIndietro",   "cmdAvanti", "cmdStampa",
+                                   "cmdEsportaPDF", "txtFiltra", "lblFiltrati"};
+        int checked = 0;
+        for (const QString& name : added) {
+            QWidget* control = window.findChild<QWidget*>(name);
+            QVERIFY(control);
+            if (!control->isVisible())
+                continue;
+            auto* ownLabel = qobject_cast<QLabel*>(control);
+            const QRect area = ownLabel ? textRect(ownLabel) : onWindow(control, control->rect());
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                if (label == control || !label->isVisible() || label->text().isEmpty() ||
+                    label->objectName().isEmpty() ||
+                    label->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                QVERIFY2(!textRect(label).intersects(area),
+                         qPrintable(name + QStringLiteral(" over ") + label->objectName()));
+            }
+            if (ownLabel) {
+                // Nothing covers the count's own text either.
+                for (QWidget* other : window.findChildren<QWidget*>()) {
+                    if (qobject_cast<QLabel*>(other) || !other->isVisible() ||
+                        other->isAncestorOf(control) || other->objectName().isEmpty() ||
+                        other->objectName().startsWith(QLatin1String("qt_")))
+                        continue;
+                    QVERIFY2(!onWindow(other, other->rect()).intersects(area),
+                             qPrintable(other->objectName() + QStringLiteral(" over ") + name));
+                }
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, state == QLatin1String("steps") ? 4 : 2);
     }
 
     // A member text longer than lblSocio: the label keeps its design place
@@ -642,6 +730,10 @@ private slots:
         row("Picture1", "Stemma dell'associazione Brenvale");
         row("Command3", "Esporta in Excel");
         row("cmdELB", "Cerca soggetto");
+        row("cmdIndietro", "Indietro");
+        row("cmdAvanti", "Avanti");
+        row("cmdStampa", "Stampa");
+        row("cmdEsportaPDF", "Esporta PDF");
         row("txtMatri1", "Sigla del paese");
         row("txtMatri2", "Matricola");
         row("fg", "Genealogia");
@@ -672,6 +764,8 @@ private slots:
         row("lblAnaTitF", "Consanguineit\u00e0 (Wright):");
         row("lblAnaSogg", "IT 000000000001");
         row("lblAnaStato", "Nessun dato");
+        row("lblFiltrati", "0 di 0 soggetti");
+        row("txtFiltra", "Filtra");
     }
 
     void screenReaderNames()
@@ -691,7 +785,7 @@ private slots:
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), spoken);
         if (name == QLatin1String("lblDtAgg") || name == QLatin1String("lblSocio") ||
-            name == QLatin1String("lblLG1") ||
+            name == QLatin1String("lblLG1") || name == QLatin1String("lblFiltrati") ||
             name.startsWith(QLatin1String("lblAna")) &&
                 !name.startsWith(QLatin1String("lblAnaTit"))) {
             QVERIFY(control->accessibleName().isEmpty());
@@ -721,6 +815,24 @@ private slots:
         }
         QCOMPARE(walked, (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "fg", "fg2", "SSTab1"}));
 
+        // With ways back and forward open and a pedigree shown, their
+        // buttons follow "!".
+        w.setSubjectAnswer(
+            QStringLiteral("PAR;1;IT;000000000001;UNO;20100101;03;LG;100;2<br>EOF<br>"));
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000001"));
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000002"));
+        w.search(QStringLiteral("IT"), QStringLiteral("000000000003"));
+        QTest::mouseClick(w.control<QAbstractButton>("cmdIndietro"), Qt::LeftButton);
+        w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
+        walked.clear();
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusName();
+        }
+        QCOMPARE(walked,
+                 (QStringList{"txtMatri1", "txtMatri2", "cmdELB", "cmdIndietro", "cmdAvanti",
+                              "cmdStampa", "cmdEsportaPDF", "fg", "fg2", "SSTab1"}));
+
         w.control<QTabWidget>("SSTab1")->setCurrentIndex(frmLG1::AnalysisTab);
         w.control<QTabWidget>("SSTab1")->tabBar()->setFocus();
         walked.clear();
@@ -744,6 +856,70 @@ private slots:
                                       "fgAccoppiamenti", "cmdEsportaAccoppiamenti", "SSTab1"}));
     }
 
+    // Enter in a box does what finishing it means: the user code leads to
+    // the password, the password logs in, either identifier box runs "!".
+    // The keys are typed into the box a click in the window gave the focus.
+    void enterFinishesEachBox_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<QString>("script"); // the query sent; empty: none
+
+        QTest::newRow("user code") << "login"
+                                   << "txtUser" << int(Qt::Key_Return) << "txtPass"
+                                   << "";
+        QTest::newRow("password") << "login"
+                                  << "txtPass" << int(Qt::Key_Return) << "txtPass"
+                                  << "/_lg1024p.php";
+        QTest::newRow("password, keypad Enter") << "login"
+                                                << "txtPass" << int(Qt::Key_Enter) << "txtPass"
+                                                << "/_lg1024p.php";
+        QTest::newRow("country code") << "search"
+                                      << "txtMatri1" << int(Qt::Key_Return) << "txtMatri1"
+                                      << "/_lg1024.php";
+        QTest::newRow("number") << "search"
+                                << "txtMatri2" << int(Qt::Key_Return) << "txtMatri2"
+                                << "/_lg1024.php";
+        QTest::newRow("number, keypad Enter") << "search"
+                                              << "txtMatri2" << int(Qt::Key_Enter) << "txtMatri2"
+                                              << "/_lg1024.php";
+    }
+
+    void enterFinishesEachBox()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(QString, focusAfter);
+        QFETCH(QString, script);
+
+        WindowUnderTest w;
+        QVERIFY(OpenInState(w, state));
+        QLineEdit* edit = w.box(qPrintable(box));
+        QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          edit->mapTo(w.window.get(), edit->rect().center()));
+        QCOMPARE(FocusName(), box);
+        QTest::keyClicks(edit, box == QLatin1String("txtMatri1") ? "" : "12");
+        const QString before = edit->text();
+        w.server().clearRequests();
+        ModalDriver driver;
+        QTest::keyClick(edit, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+        QCOMPARE(edit->text(), before);
+        const auto requests = w.server().requests();
+        QCOMPARE(requests.size(), std::size_t(script.isEmpty() ? 0 : 1));
+        if (!script.isEmpty())
+            QCOMPARE(QString::fromStdString(requests.front().path), script);
+        if (state == QLatin1String("login") && !script.isEmpty())
+            QVERIFY(w.control("frame1Login")->isHidden());
+        else
+            QCOMPARE(FocusName(), focusAfter);
+        QVERIFY(!driver.timedOut());
+    }
+
     void gridsAtStart()
     {
         WindowUnderTest w;
@@ -757,10 +933,7 @@ private slots:
         for (int column = 0; column < 9; ++column) {
             QCOMPARE(fg.text(0, column), titles[column]);
             QCOMPARE(fg.columnWidth(column), widths[column]);
-            QCOMPARE(w.view("fg")->model()->headerData(column, Qt::Horizontal).toString(),
-                     titles[column]);
         }
-        QVERIFY(w.view("fg")->isColumnHidden(ColPosition));
         QCOMPARE(fg.fontPointSize(), 12.0);
         QVERIFY(fg.fontBold());
         // The pedigree preset ran after the grid's own settings.
@@ -819,6 +992,17 @@ private slots:
         const QList<int> panelWidths = {2700, 1800, 200, 2700, 1800, 200, 2700, 1800, 200, -1};
         for (int column = 0; column < 10; ++column)
             QCOMPARE(fg2.columnWidth(column), panelWidths[column]);
+
+        // The views come with the tab control: a window at its login size
+        // has none. Once it shows, the pedigree's view shows the titles and
+        // hides the position column.
+        for (const char* name : {"fg", "fg2", "fgSogProp"})
+            QVERIFY2(!w.view(name), name);
+        w.logIn();
+        for (int column = 0; column < 9; ++column)
+            QCOMPARE(w.view("fg")->model()->headerData(column, Qt::Horizontal).toString(),
+                     titles[column]);
+        QVERIFY(w.view("fg")->isColumnHidden(ColPosition));
     }
 };
 

@@ -108,7 +108,7 @@ QStringList RowTexts(const TextGrid& grid, int row, int columns)
 
 QRect VisibleCellRect(TextGridView* view, int row, int column)
 {
-    const QModelIndex index = view->grid()->gridModel()->indexOfCell(row, column);
+    const QModelIndex index = view->indexOfCell(row, column);
     view->scrollTo(index);
     return view->visualRect(index);
 }

@@ -388,6 +388,7 @@ private slots:
     void stringHeadersAtRecordEnds();
     void workbookLayout();
     void failuresLeaveExistingFile();
+    void rowsInTheOrderGiven();
 
 private:
     QTemporaryDir m_dir;
@@ -841,6 +842,29 @@ void tst_XlsWriter::failuresLeaveExistingFile()
     const Sheet sheet = readBack(existing);
     QVERIFY(sheet.ok);
     QCOMPARE(sheet.cells.value(1).value(0), QStringLiteral("text:IT001234567890"));
+}
+
+// A sorted or filtered list: the rows given, in that order, one sheet row
+// each; rows the grid does not have are passed over.
+void tst_XlsWriter::rowsInTheOrderGiven()
+{
+    TextGrid grid;
+    grid.setColumnCount(2);
+    grid.setText(0, 0, QStringLiteral("Matricola"));
+    for (int i = 1; i <= 4; ++i) {
+        grid.appendRow(QStringLiteral("IT%1").arg(i));
+        grid.setText(i, 1, QString::number(10 * i));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("order.xls"));
+    QString error;
+    QVERIFY2(grid.saveRowsToFile(path, {0, 3, 1, 99, -1, 4}, &error), qPrintable(error));
+    const Sheet sheet = readBack(path);
+    QVERIFY(sheet.ok);
+    const QList<QStringList> expected = {{"text:Matricola", ""},
+                                         {"text:IT3", "number:30"},
+                                         {"text:IT1", "number:10"},
+                                         {"text:IT4", "number:40"}};
+    QCOMPARE(sheet.cells, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_XlsWriter)

@@ -6,9 +6,11 @@
 #include "LoopbackServer.h"
 #include "ModalDriver.h"
 #include "RequireControl.h"
+#include "SaveDialog.h"
 #include "TextGrid.h"
 #include "TextGridModel.h"
 #include "TextGridView.h"
+#include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
 #include "WorkbookReadBack.h"
 #include "frmLG1.h"
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +52,22 @@ QByteArray readFile(const QString& fileName)
 
 using Rows = QList<QStringList>;
 
+namespace {
+
+// Six animals whose cells sort differently as text and as what they hold:
+// IRCM 9, 100, 10, -5, none, 10.5; birth dates across years; a country code
+// in small letters; two judgements with accents.
+const QString Herd =
+    QStringLiteral("UTE;Socio<br>DTX;2016-05-31<br>"
+                   "SOG;IT000000000030;F;PR;2011-12-01;9;1;1;1;B;Buono;1;1;1;1<br>"
+                   "SOG;DE000000000010;M;PN;2012-01-31;100;1;1;1;B;Qualit\u00e0;1;1;1;1<br>"
+                   "SOG;IT000000000002;F;CA;2010-06-15;10;1;1;1;B;QUALIT\u00c0 ALTA;1;1;1;1<br>"
+                   "SOG;it000000000001;M;PR;2009-03-03;-5;1;1;1;B;Buono;1;1;1;1<br>"
+                   "SOG;FR000000000099;F;PR;;;1;1;1;B;Buono;1;1;1;1<br>"
+                   "SOG;AT000000000007;M;03;2012-01-05;10.5;1;1;1;B;Buono;1;1;1;1<br>EOF<br>");
+
+} // namespace
+
 class tst_OwnedWindow final : public QObject
 {
     Q_OBJECT
@@ -65,6 +84,12 @@ private slots:
     void chooseOwnedAnimal();
     void exportList_data();
     void exportList();
+    void sortAndFilter_data();
+    void sortAndFilter();
+    void exportAsShown_data();
+    void exportAsShown();
+    void chooseAfterSorting_data();
+    void chooseAfterSorting();
 
 private:
     // Types the credentials into the boxes and presses "[Conferma]".
@@ -75,6 +100,11 @@ private:
         return RequireControl<T>(m_window, name);
     }
     QSize pixels(int widthTwips, int heightTwips) const;
+    // Logs in with the herd below and shows it sorted and filtered as a
+    // member asks: the filter typed into its box, then clicks on a column's
+    // title, each at its place in the window.
+    void showHerd(int column, int clicks, const QString& filter);
+    QStringList shownIdentifiers() const;
 
     std::unique_ptr<WindowUnderTest> m_w;
     frmLG1* m_window = nullptr;
@@ -318,7 +348,7 @@ void tst_OwnedWindow::chooseOwnedAnimal()
     m_w->server().clearRequests();
 
     auto* view = control<TextGridView>("fgSogProp");
-    const QModelIndex cell = m_window->fgSogProp().gridModel()->indexOfCell(2, column);
+    const QModelIndex cell = view->indexOfCell(2, column);
     QVERIFY(cell.isValid());
     view->scrollTo(cell);
     const QRect rect = view->visualRect(cell);
@@ -346,20 +376,30 @@ void tst_OwnedWindow::exportList_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("typed");   // into the dialog's file name; empty: cancel
     QTest::addColumn<QString>("written"); // the file expected, relative to the folder
-    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("outcome"); // the box afterwards: "saved", "failed" or none
 
     const QString noSubjects = QStringLiteral("UTE;S<br>DTX;2016-05-31<br>EOF<br>");
     QTest::newRow("saved") << ExampleAnswer << "soci.xls"
-                           << "soci.xls" << true;
+                           << "soci.xls"
+                           << "saved";
     QTest::newRow("suffix added") << ExampleAnswer << "elenco"
-                                  << "elenco.xls" << true;
+                                  << "elenco.xls"
+                                  << "saved";
     QTest::newRow("header row only") << noSubjects << "vuoto.xls"
-                                     << "vuoto.xls" << true;
+                                     << "vuoto.xls"
+                                     << "saved";
     QTest::newRow("cancelled") << ExampleAnswer << ""
-                               << "" << false;
-    // "afile" is an existing file, not a folder: the save fails.
+                               << ""
+                               << "";
+    // A save that fails says so, naming the file and the reason, and leaves
+    // nothing behind: "afile" is an existing file, not a folder; the other
+    // folder takes no new files.
     QTest::newRow("cannot be written") << ExampleAnswer << "afile/x.xls"
-                                       << "" << false;
+                                       << ""
+                                       << "failed";
+    QTest::newRow("folder without write permission") << ExampleAnswer << "<unwritable>/x.xls"
+                                                     << ""
+                                                     << "failed";
 }
 
 void tst_OwnedWindow::exportList()
@@ -367,10 +407,15 @@ void tst_OwnedWindow::exportList()
     QFETCH(QString, answer);
     QFETCH(QString, typed);
     QFETCH(QString, written);
-    QFETCH(bool, confirmed);
+    QFETCH(QString, outcome);
+    const bool confirmed = outcome == QLatin1String("saved");
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    const QString typedPath =
+        typed.startsWith(QLatin1String("<unwritable>"))
+            ? UnwritableFolder(folder.path()) + typed.mid(int(qstrlen("<unwritable>")))
+            : folder.filePath(typed);
     const QByteArray keep("not a workbook, must survive");
     {
         QFile file(folder.filePath(QStringLiteral("afile")));
@@ -419,26 +464,10 @@ void tst_OwnedWindow::exportList()
         dialog.proposed = nameEdit->text();
         for (QAbstractButton* button : buttons->buttons())
             dialog.buttons << ShownCaption(button);
-        if (typed.isEmpty()) {
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            return;
-        }
-        // The dialog follows what is typed only while the name box has the
-        // keyboard focus, as it has for a user.
-        dlg->activateWindow();
-        nameEdit->setFocus();
-        dialog.nameFocused = QTest::qWaitFor([&] { return nameEdit->hasFocus(); });
-        nameEdit->selectAll();
-        QTest::keyClick(nameEdit, Qt::Key_Delete);
-        QTest::keyClicks(nameEdit, folder.filePath(typed));
-        // The name completer's list eats the next click outside it, as it
-        // would a user's.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-        dialog.accepted = !dlg->isVisible();
-        if (!dialog.accepted) // the dialog refused the name: give up
-            dlg->reject();
+        const SaveDialogAnswer answer =
+            AnswerSaveDialog(dlg, typed.isEmpty() ? QString() : typedPath);
+        dialog.nameFocused = answer.nameFocused;
+        dialog.accepted = answer.accepted;
     };
     MessageBoxSeen confirmation;
     ModalDriver driver({fillDialog, [&](QWidget* w) { confirmation = ReadAndCloseMessageBox(w); }});
@@ -471,25 +500,36 @@ void tst_OwnedWindow::exportList()
         QVERIFY(dialog.accepted); // so a refused save comes from the writer, not the dialog
     }
     QCOMPARE(driver.unexpected.size(), 0);
-    QCOMPARE(driver.handled(), confirmed ? 2 : 1);
+    QCOMPARE(driver.handled(), outcome.isEmpty() ? 1 : 2);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(readFile(folder.filePath(QStringLiteral("afile"))), keep);
 
     QStringList expectedEntries{QStringLiteral("afile")};
     if (!written.isEmpty())
         expectedEntries << written;
+    if (typed.startsWith(QLatin1String("<unwritable>")))
+        QVERIFY(!QFile::exists(typedPath));
     expectedEntries.sort();
     QCOMPARE(QDir(folder.path())
-                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 .entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
              expectedEntries);
-    if (!confirmed)
+    if (outcome.isEmpty())
         return;
 
-    const QString savedAs = folder.filePath(written);
     QCOMPARE(confirmation.title, QStringLiteral("Brenvale "));
     QCOMPARE(confirmation.icon, QMessageBox::Warning);
+    QCOMPARE(confirmation.buttons, QStringList{QStringLiteral("OK")});
     const QStringList lines =
         confirmation.text.split(QRegularExpression(QStringLiteral("\r\n?|\n")));
+    if (!confirmed) {
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("Il file non \u00e8 stato salvato:"));
+        QCOMPARE(lines.at(1), typedPath);
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("Motivo: ")) && lines.at(2).size() > 8,
+                 qPrintable(lines.at(2)));
+        return;
+    }
+    const QString savedAs = folder.filePath(written);
     QCOMPARE(lines, QStringList({QStringLiteral(" File salvato !!!"), savedAs}));
     QCOMPARE(confirmation.shownLines, 2);
 
@@ -503,6 +543,231 @@ void tst_OwnedWindow::exportList()
             expected << grid.text(row, column).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QCOMPARE(sheet.at(row), expected);
     }
+}
+
+void tst_OwnedWindow::showHerd(int column, int clicks, const QString& filter)
+{
+    m_w->setLoginAnswer(Herd);
+    {
+        ModalDriver driver;
+        logIn(QStringLiteral("socio1"), QStringLiteral("segreto"));
+        QCOMPARE(driver.unexpected.size(), 0);
+    }
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), int(frmLG1::OwnedTab));
+    QWindow* window = m_window->windowHandle();
+    if (!filter.isEmpty()) {
+        auto* box = control<QLineEdit>("txtFiltra");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          box->mapTo(m_window, box->rect().center()));
+        QVERIFY(box->hasFocus());
+        // Typed one character at a time, as a member types it.
+        for (const QChar c : filter)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(box->text(), filter);
+    }
+    QHeaderView* header = control<TextGridView>("fgSogProp")->header();
+    for (int i = 0; i < clicks; ++i) {
+        const QRect title(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                          header->height());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          header->viewport()->mapTo(m_window, title.center()));
+    }
+}
+
+QStringList tst_OwnedWindow::shownIdentifiers() const
+{
+    const QAbstractItemModel* shown = control<TextGridView>("fgSogProp")->model();
+    QStringList identifiers;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        identifiers << shown->index(row, 0).data().toString();
+    return identifiers;
+}
+
+void tst_OwnedWindow::sortAndFilter_data()
+{
+    QTest::addColumn<int>("column"); // whose title is clicked
+    QTest::addColumn<int>("clicks"); // 0: the grid's order
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("first"); // identifier shown first ("" when none)
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("caption");
+
+    const auto row = [](const char* name, int column, int clicks, const QString& filter,
+                        const char* first, const char* last, const char* caption) {
+        QTest::newRow(name) << column << clicks << filter << QString::fromLatin1(first)
+                            << QString::fromLatin1(last) << QString::fromLatin1(caption);
+    };
+    const char* all = "6 di 6 soggetti";
+    row("as the server sent it", 0, 0, "", "IT000000000030", "AT000000000007", all);
+    // Identifiers as text, regardless of case.
+    row("identifier", 0, 1, "", "AT000000000007", "IT000000000030", all);
+    row("identifier, again: reversed", 0, 2, "", "IT000000000030", "AT000000000007", all);
+    row("identifier, a third time", 0, 3, "", "AT000000000007", "IT000000000030", all);
+    // Equal cells keep the server's order, in either direction.
+    row("sex", 1, 1, "", "IT000000000030", "AT000000000007", all);
+    row("sex, reversed", 1, 2, "", "DE000000000010", "FR000000000099", all);
+    row("breed codes as numbers", 2, 1, "", "IT000000000030", "IT000000000002", all);
+    // Dates as dates; the animal without one last either way.
+    row("birth date", 3, 1, "", "it000000000001", "FR000000000099", all);
+    row("birth date, reversed", 3, 2, "", "DE000000000010", "FR000000000099", all);
+    // Numbers as numbers (-5 < 9 < 10 < 10.5 < 100); the empty cell last.
+    row("index", 4, 1, "", "it000000000001", "FR000000000099", all);
+    row("index, reversed", 4, 2, "", "DE000000000010", "FR000000000099", all);
+    row("filter regardless of case", 0, 0, "it0000", "IT000000000030", "it000000000001",
+        "3 di 6 soggetti");
+    row("filter on a shown date", 0, 0, "01-2012", "DE000000000010", "AT000000000007",
+        "2 di 6 soggetti");
+    row("filter and sort", 4, 2, "it0000", "IT000000000002", "it000000000001", "3 di 6 soggetti");
+    row("an accented capital finds its small letter", 0, 0, QString::fromUtf8("\xc3\x80"),
+        "DE000000000010", "IT000000000002", "2 di 6 soggetti");
+    row("accents as typed", 0, 0, "qualita", "", "", "0 di 6 soggetti");
+    // A filter is only text: characters that mean something in patterns
+    // find themselves, or nothing.
+    row("a dot is a dot", 0, 0, ".", "AT000000000007", "AT000000000007", "1 di 6 soggetti");
+    row("a pattern finds nothing", 0, 0, "[0-9]", "", "", "0 di 6 soggetti");
+    row("pattern characters", 0, 0, "*(\\^$|?+{", "", "", "0 di 6 soggetti");
+    row("markup", 0, 0, "<b>Buono</b>", "", "", "0 di 6 soggetti");
+    row("a very long text", 0, 0, QString(3000, QLatin1Char('0')), "", "", "0 di 6 soggetti");
+}
+
+void tst_OwnedWindow::sortAndFilter()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QString, filter);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, caption);
+
+    showHerd(column, clicks, filter);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList shown = shownIdentifiers();
+    QCOMPARE(shown.isEmpty() ? QString() : shown.first(), first);
+    QCOMPARE(shown.isEmpty() ? QString() : shown.last(), last);
+    QCOMPARE(control<QLabel>("lblFiltrati")->text(), caption);
+    // The grid itself keeps the server's order.
+    QCOMPARE(m_window->fgSogProp().text(1, 0), QStringLiteral("IT000000000030"));
+
+    QHeaderView* header = control<TextGridView>("fgSogProp")->header();
+    QVERIFY(header->isSortIndicatorShown());
+    if (clicks > 0) {
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(header->sortIndicatorOrder(),
+                 clicks % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    } else {
+        QCOMPARE(header->sortIndicatorSection(), -1);
+    }
+}
+
+void tst_OwnedWindow::exportAsShown_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("rows");         // identifiers in the sheet, after the title
+    QTest::addColumn<QStringList>("confirmation"); // the box's lines after the file name
+
+    QTest::newRow("sorted") << QString()
+                            << QStringList{"DE000000000010", "AT000000000007", "IT000000000002",
+                                           "IT000000000030", "it000000000001", "FR000000000099"}
+                            << QStringList{};
+    QTest::newRow("sorted and filtered")
+        << QStringLiteral("it0000")
+        << QStringList{"IT000000000002", "IT000000000030", "it000000000001"}
+        << QStringList{QStringLiteral("Esportati 3 di 6 soggetti (filtro attivo)")};
+    QTest::newRow("nothing left by the filter")
+        << QStringLiteral("XX") << QStringList{}
+        << QStringList{QStringLiteral("Esportati 0 di 6 soggetti (filtro attivo)")};
+}
+
+// The sheet holds the rows as the list shows them: that order, that filter,
+// the title row first; the box says how many went when a filter is active.
+void tst_OwnedWindow::exportAsShown()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, confirmation);
+
+    showHerd(4, 2, filter); // IRCM, largest first
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("mostrati.xls"));
+    MessageBoxSeen box;
+    ModalDriver driver({[&](QWidget* widget) {
+                            auto* dialog = qobject_cast<QFileDialog*>(widget);
+                            QVERIFY(dialog);
+                            QVERIFY(AnswerSaveDialog(dialog, path).accepted);
+                        },
+                        [&](QWidget* widget) { box = ReadAndCloseMessageBox(widget); }});
+    auto* export3 = control<QPushButton>("Command3");
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      export3->mapTo(m_window, export3->rect().center()));
+    QCOMPARE(driver.handled(), 2);
+    QCOMPARE(driver.unexpected.size(), 0);
+
+    QCOMPARE(box.text.split(QLatin1Char('\r')),
+             QStringList({QStringLiteral(" File salvato !!!"), path}) + confirmation);
+    QCOMPARE(box.shownLines, 2 + int(confirmation.size()));
+
+    const Rows sheet = ReadWorkbookCells(path);
+    QCOMPARE(sheet.size(), 1 + rows.size());
+    QVERIFY(sheet.at(0).at(0).startsWith(QStringLiteral("Matricola")));
+    QStringList written;
+    const TextGrid& grid = m_window->fgSogProp();
+    for (int row = 1; row < sheet.size(); ++row) {
+        written << sheet.at(row).at(0);
+        // The whole row moved with its identifier.
+        int gridRow = 1;
+        while (gridRow < grid.rowCount() && grid.text(gridRow, 0) != sheet.at(row).at(0))
+            ++gridRow;
+        QStringList cells;
+        for (int column = 0; column < OwnedColumns; ++column)
+            cells << grid.text(gridRow, column);
+        QCOMPARE(sheet.at(row), cells);
+    }
+    QCOMPARE(written, rows);
+}
+
+void tst_OwnedWindow::chooseAfterSorting_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("chosen"); // the identifier shown first, double-clicked
+
+    QTest::newRow("sorted") << 3 << 1 << QString() << "it000000000001";
+    QTest::newRow("sorted the other way") << 0 << 2 << QString() << "IT000000000030";
+    QTest::newRow("filtered") << 0 << 0 << QStringLiteral("FR") << "FR000000000099";
+}
+
+// A double click on the identifier shown first opens that animal, whatever
+// row of the grid holds it.
+void tst_OwnedWindow::chooseAfterSorting()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QString, filter);
+    QFETCH(QString, chosen);
+
+    showHerd(column, clicks, filter);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownIdentifiers().first(), chosen);
+    m_w->server().clearRequests();
+    auto* view = control<TextGridView>("fgSogProp");
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    ModalDriver driver;
+    QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       view->viewport()->mapTo(m_window, cell.center()));
+
+    QCOMPARE(driver.unexpected.size(), 0);
+    const auto requests = m_w->server().requests();
+    QCOMPARE(requests.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(requests.front().params.find("p")->second), chosen);
+    QCOMPARE(control<QLineEdit>("txtMatri1")->text() + control<QLineEdit>("txtMatri2")->text(),
+             chosen);
+    QCOMPARE(control<QTabWidget>("SSTab1")->currentIndex(), int(frmLG1::SearchTab));
 }
 
 QTEST_MAIN(tst_OwnedWindow)

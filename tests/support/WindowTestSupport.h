@@ -131,7 +131,7 @@ inline QStringList CloseMessageBoxesDuring(const std::function<void()>& action)
 // be folded away.
 inline QRect CellRect(TextGridView* view, int row, int column)
 {
-    const QModelIndex index = view->grid()->gridModel()->indexOfCell(row, column);
+    const QModelIndex index = view->indexOfCell(row, column);
     view->scrollTo(index);
     return view->visualRect(index);
 }
