@@ -319,5 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(look.back.isValid() == repeated && fg.rowNote(row).isEmpty() == !repeated);
         FUZZ_CHECK(!look.underline);
     }
+    // What this input allocated goes with it, so libFuzzer does not take the
+    // next input for a leak and run it twice to find out.
+    state.marks.clear();
     return 0;
 }
