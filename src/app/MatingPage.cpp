@@ -22,17 +22,32 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int CountryCodeLength = 2;
 constexpr int NumberLength = 12;
 
-// Widths of the results' columns in characters of the table's font.
-constexpr int ColumnChars[MatingTable::ColumnCount] = {16, 16, 9, 26, 10, 26, 10, 8, 60};
+// The widest text each results' column usually holds, so the identifiers
+// and figures show whole; longer names end in "..." with the whole text in
+// the cell's tooltip. The notes take what room is left.
+const char* const ColumnSamples[MatingTable::ColumnCount] = {
+    "IT 000000000000 ",
+    "Monterosso L.",
+    "100,00 %",
+    "IT 000000000000 Monterosso",
+    "100,00 %",
+    "IT 000000000000 Monterosso",
+    "100,00 %",
+    "0,00",
+    "",
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -166,10 +181,30 @@ void MatingPage::createControls()
     m_fgAccoppiamenti->horizontalHeader()->setSortIndicator(MatingTable::InbreedingColumn,
                                                             Qt::AscendingOrder);
     m_fgAccoppiamenti->setSortingEnabled(true);
-    const int character = m_fgAccoppiamenti->fontMetrics().averageCharWidth();
-    for (int c = 0; c < MatingTable::ColumnCount; ++c)
-        m_fgAccoppiamenti->setColumnWidth(c, ColumnChars[c] * character);
-    m_fgAccoppiamenti->horizontalHeader()->setStretchLastSection(true);
+    // A column is as wide as its sample or its title with the sort mark,
+    // whichever is wider, so no title is cut.
+    const QFontMetrics cells = m_fgAccoppiamenti->fontMetrics();
+    const QFontMetrics titles = m_fgAccoppiamenti->horizontalHeader()->fontMetrics();
+    const int sortMark = m_fgAccoppiamenti->style()->pixelMetric(QStyle::PM_HeaderMarkSize) +
+                         4 * m_fgAccoppiamenti->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int c = 0; c < MatingTable::ColumnCount; ++c) {
+        const int title =
+            titles.horizontalAdvance(m_table.headerData(c, Qt::Horizontal).toString()) + sortMark;
+        const int sample =
+            cells.horizontalAdvance(QLatin1String(ColumnSamples[c])) +
+            2 * m_fgAccoppiamenti->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        m_fgAccoppiamenti->setColumnWidth(c, std::max(title, sample));
+    }
+    // The warnings (the bull is the cow's sire, ...) belong beside the
+    // calf's F, in view without scrolling; the export keeps the table's own
+    // order.
+    m_fgAccoppiamenti->horizontalHeader()->moveSection(MatingTable::NotesColumn,
+                                                       MatingTable::InbreedingColumn + 1);
+    m_fgAccoppiamenti->horizontalHeader()->setStretchLastSection(false);
+    m_fgAccoppiamenti->setColumnWidth(MatingTable::NotesColumn,
+                                      cells.horizontalAdvance(QStringLiteral(
+                                          "Il toro \u00e8 antenato della vacca (generazione 3)")) +
+                                          8);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
