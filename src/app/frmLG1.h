@@ -2,9 +2,9 @@
 
 #include "OwnedQuery.h"
 #include "RepeatedAncestorMarks.h"
-#include "SubjectQuery.h"
 #include "SubjectAnswer.h"
 #include "SubjectHistory.h"
+#include "SubjectQuery.h"
 #include "TextGrid.h"
 #include "server/PostReply.h"
 #include "server/ServerEndpoint.h"

@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 #include "PedigreeLayout.h"
 #include "RequireControl.h"
+#include "SaveDialog.h"
 #include "WindowTestSupport.h"
 #include "WorkbookReadBack.h"
 
@@ -433,30 +434,9 @@ private slots:
             objectName = dlg->objectName();
             title = dlg->windowTitle();
             filters = dlg->nameFilters();
-            auto* nameEdit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            if (!nameEdit || !buttons) {
-                dlg->reject();
-                return;
-            }
-            proposed = nameEdit->text();
-            // The dialog follows what is typed only while the name box has
-            // the keyboard focus, as it has for a user.
-            dlg->activateWindow();
-            nameEdit->setFocus();
-            if (!QTest::qWaitFor([&] { return nameEdit->hasFocus(); })) {
-                dlg->reject();
-                return;
-            }
-            nameEdit->selectAll();
-            QTest::keyClick(nameEdit, Qt::Key_Delete);
-            QTest::keyClicks(nameEdit, path);
-            // The name completer's list eats the next click outside it.
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            if (dlg->isVisible())
-                dlg->reject();
+            if (auto* nameEdit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                proposed = nameEdit->text();
+            AnswerSaveDialog(dlg, path);
         };
         MessageBoxSeen box;
         ModalDriver driver({fill, [&box](QWidget* w) { box = ReadAndCloseMessageBox(w); }});

@@ -347,8 +347,7 @@ void tst_HostileAnswers::answerIsShownExactly()
         PedigreeLayout::DesignPedigreeGrid(fg);
         PedigreeLayout::DesignIndexPanel(fg2);
         PedigreeLayout::ConfigurePedigreeGrid(fg);
-        const QString shownCaption =
-            SubjectQuery::Run(Subject1, Member, channel, fg, fg2, nullptr);
+        const QString shownCaption = SubjectQuery::Run(Subject1, Member, channel, fg, fg2, nullptr);
         QCOMPARE(answer.startsWith(QLatin1String("Error: ")), failed);
         QCOMPARE(GridRows(fg, PedigreeLayout::PedigreeColumnCount), rows);
         QCOMPARE(shownCaption, caption);
