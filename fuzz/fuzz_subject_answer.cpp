@@ -1,8 +1,9 @@
 // The subject query's answer, read and shown in the pedigree grid and the
 // index panel through the same query function the window runs, without a
 // screen or a server: the post hands over the input as the server's answer.
-// The answer shown is then analysed and its repeated ancestors marked on the
-// grid, as the window does.
+// The analysis of what is shown, and its marks on the grid, have a target of
+// their own (fuzz_pedigree_analysis) that builds its pedigrees from the
+// input's bytes: random answer texts seldom name one animal twice.
 //
 // The two grids live as long as the process: every query lays them out anew,
 // so an input that leaves anything of an earlier one behind is a finding.
@@ -13,10 +14,7 @@
 #include "AncestorTree.h"
 #include "FuzzCheck.h"
 #include "Library.h"
-#include "PedigreeAnalysis.h"
 #include "PedigreeLayout.h"
-#include "RepeatPalette.h"
-#include "RepeatedAncestorMarks.h"
 #include "SubjectQuery.h"
 #include "TextGrid.h"
 #include "server/RecordScan.h"
@@ -24,7 +22,6 @@
 #include <QString>
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -130,7 +127,6 @@ struct State
     Reference reference;
     QString answer; // what the post hands over
     ServerQuery::Channel channel;
-    RepeatedAncestorMarks marks; // fg's row looks
 
     State()
     {
@@ -251,11 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextGrid& fg2 = state.fg2;
 
     int warnings = 0;
-    SubjectQuery::Reply reply;
-    state.marks.clear();
-    const QString caption = SubjectQuery::Run(
-        {QStringLiteral("IT"), QStringLiteral("000000000001")}, {}, state.channel, state.fg,
-        state.fg2, [&] { ++warnings; }, &reply);
+    const QString caption =
+        SubjectQuery::Run({QStringLiteral("IT"), QStringLiteral("000000000001")}, {}, state.channel,
+                          state.fg, state.fg2, [&] { ++warnings; });
 
     FUZZ_CHECK(!fg.updatesSuspended() && !fg2.updatesSuspended());
     FUZZ_CHECK(fg.rowCount() >= 1 && fg.rowCount() <= AncestorTree::LastPosition + 1);
@@ -304,23 +298,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fg2.text(0, 0) == QLatin1String("IT 000000000001"));
     const ExpectedRow* subject = expected.find(1);
     FUZZ_CHECK(fg2.text(0, 1) == (subject ? subject->columns[ColName] : QStringView()));
-
-    // The analysis of the answer shown finishes and stays coherent; exactly
-    // the rows of animals at more than one position get a colour and a note.
-    const PedigreeAnalysis analysis =
-        PedigreeAnalysis::Analyse(reply.answer.entries, RepeatPalette::Size);
-    FUZZ_CHECK(analysis.inbreeding >= 0 && analysis.inbreeding <= 1);
-    FUZZ_CHECK(std::abs(analysis.contributionTotal() - analysis.inbreeding) < 1e-9);
-    state.marks.apply(analysis, state.fg);
-    for (int row = 1; row < fg.rowCount(); ++row) {
-        const int a = analysis.ancestorAt(fg.text(row, ColPosition).toInt());
-        const bool repeated = a >= 0 && analysis.ancestors[std::size_t(a)].positions.size() > 1;
-        const GridRowLook look = fg.rowLook(row);
-        FUZZ_CHECK(look.back.isValid() == repeated && fg.rowNote(row).isEmpty() == !repeated);
-        FUZZ_CHECK(!look.underline);
-    }
-    // What this input allocated goes with it, so libFuzzer does not take the
-    // next input for a leak and run it twice to find out.
-    state.marks.clear();
     return 0;
 }

@@ -280,6 +280,13 @@ client_starts() {
     [ $? -eq 124 ]
 }
 check "brenvale starts (offscreen) and runs" client_starts
+# The client opens libgsf only when it first writes a workbook, so nothing
+# above loads it: the library it names must have come with its dependencies.
+gsf_installed() {
+    soname=$(grep -ao 'libgsf-[0-9]*\.so\.[0-9]*' "$BUILD/src/app/brenvale" | head -n 1)
+    [ -n "$soname" ] && in_root sh -c "ldconfig -p | grep -qF '$soname'"
+}
+check "the libgsf the client opens is installed" gsf_installed
 expect "system user brenvale-herdbook" \
     "brenvale-herdbook:/var/lib/brenvale-herdbook:/usr/sbin/nologin" \
     in_root sh -c 'getent passwd brenvale-herdbook | cut -d: -f1,6,7'

@@ -17,7 +17,7 @@ BUILD=${BUILD_DIR:-build}
 SANITIZE_BUILD=${SANITIZE_BUILD_DIR:-build-sanitize}
 FUZZ_BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-FUZZ_TARGETS="fuzz_framing fuzz_subject_answer fuzz_owned_answer fuzz_herdbook_request"
+FUZZ_TARGETS="fuzz_framing fuzz_subject_answer fuzz_pedigree_analysis fuzz_owned_answer fuzz_herdbook_request"
 
 START=$(date +%s)
 SUMMARY=$(mktemp)
@@ -103,10 +103,13 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
             work=$(mktemp -d)
             log="$ROOT/$FUZZ_BUILD/$target.log"
             printf -- '-- %s\n' "$target"
+            # A target whose input is bytes, not text, has no dictionary.
+            dict=
+            [ -f "fuzz/$target.dict" ] && dict="-dict=fuzz/$target.dict"
             # The first folder collects what this run finds; the seed corpus
             # in the repository is only read.
             if "$FUZZ_BUILD/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
-                -rss_limit_mb=2048 -print_final_stats=1 -dict="fuzz/$target.dict" \
+                -rss_limit_mb=2048 -print_final_stats=1 $dict \
                 -artifact_prefix="$ARTIFACTS/$target-" "$work" "fuzz/corpus/$target" \
                 >"$log" 2>&1; then
                 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

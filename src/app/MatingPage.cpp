@@ -324,21 +324,30 @@ bool MatingPage::event(QEvent* event)
 {
     // A tab control sizes only the page in view; this one follows its
     // container while hidden too, so its controls always have their places.
-    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
         parentWidget()->removeEventFilter(this);
-    else if (event->type() == QEvent::ParentChange && parentWidget())
+    } else if (event->type() == QEvent::ParentChange && parentWidget()) {
         parentWidget()->installEventFilter(this);
+        // A container that already has its size sends no resize to follow.
+        followParentWhileHidden();
+    }
     return QWidget::event(event);
+}
+
+void MatingPage::followParentWhileHidden()
+{
+    if (!isHidden() || !parentWidget() || !layout())
+        return;
+    // A hidden widget gets its resize event only once shown: its layout is
+    // told here.
+    resize(parentWidget()->size());
+    layout()->setGeometry(rect());
 }
 
 bool MatingPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isHidden()) {
-        // A hidden widget gets its resize event only once shown: its layout
-        // is told here.
-        resize(parentWidget()->size());
-        layout()->setGeometry(rect());
-    }
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        followParentWhileHidden();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

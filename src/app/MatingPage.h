@@ -81,6 +81,9 @@ private:
     void bullRead(int index);
     void runFinished(MatingRun::Ending ending);
     void updateButtons();
+    // A tab control sizes only the page in view: this one takes its
+    // container's size while hidden too.
+    void followParentWhileHidden();
 
     CredentialsSource m_credentials;
     CandidateList m_candidates;

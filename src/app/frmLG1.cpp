@@ -140,6 +140,18 @@ QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType ar
     return button;
 }
 
+// Every label lies beneath the buttons, boxes, grids and tab control it
+// overlaps, whatever the order of creation, so that those take every click
+// on their visible area. Our controls carry their design names; labels
+// inside Qt's own widgets keep their places.
+void LowerLabels(QWidget& root)
+{
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty() && !label->objectName().startsWith(QLatin1String("qt_")))
+            label->lower();
+    }
+}
+
 } // namespace
 
 frmLG1::frmLG1(const ServerEndpoint& endpoint, QWidget* parent)
@@ -235,16 +247,8 @@ void frmLG1::createControls()
     m_ownedPage = ownedPage;
     m_SSTab1->addTab(searchPage, QStringLiteral("Ricerca per soggetto"));
     m_SSTab1->addTab(ownedPage, QStringLiteral("Soggetti in propriet\u00e0"));
-    m_analysisTab = new PedigreeAnalysisTab;
-    m_analysisTab->setObjectName(QStringLiteral("SSTab1Page%1").arg(AnalysisTab));
-    m_SSTab1->insertTab(AnalysisTab, m_analysisTab, QStringLiteral("Analisi genealogica"));
-    // The ranking's requests do not wait in the transport: the window stays
-    // usable while they go, one after another.
-    m_matingPage = new MatingPage(
-        {m_endpoint, ServerQuery::SoapAsyncPost(SoapTransport::DefaultTimeoutMs)},
-        [this] { return credentials(); }, m_SSTab1);
-    m_matingPage->setObjectName(QStringLiteral("SSTab1Page%1").arg(MatingTab));
-    m_SSTab1->insertTab(MatingTab, m_matingPage, QStringLiteral("Accoppiamento virtuale"));
+    // The analysis and mating tabs join when the tab control is first shown
+    // (createFeatureTabs): the login window never shows them.
 
     m_Command3 = MakeButton(ownedPage, "Command3", QStringLiteral("Export in excel..."),
                             DesignFont("Verdana", 9.75));
@@ -331,17 +335,11 @@ void frmLG1::createControls()
     SetColor(m_lblSocio, QPalette::WindowText, QColor(0, 0, 255));
     Place(m_lblSocio, 9480, 600, 5415, 375);
 
-    // Every label of the window lies beneath the buttons, boxes, grids and
-    // tab control it overlaps, whatever the order of creation, so that those
-    // take every click on their visible area (lblDtAgg runs under "Export in
-    // excel...", Label1 over txtMatri1). Our controls carry their design
-    // names; labels inside Qt's own widgets keep their places. The login
-    // frame, no label, lies over the contact lines while it is shown: it
-    // hides them.
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (!label->objectName().isEmpty() && !label->objectName().startsWith(QLatin1String("qt_")))
-            label->lower();
-    }
+    // Every label of the window lies beneath the controls it overlaps
+    // (lblDtAgg runs under "Export in excel...", Label1 over txtMatri1). The
+    // login frame, no label, lies over the contact lines while it is shown:
+    // it hides them.
+    LowerLabels(*this);
     m_frame1Login->raise();
 
     // The pages' offset inside the tab control is known once it lays out.
@@ -350,10 +348,49 @@ void frmLG1::createControls()
     m_SSTab1->installEventFilter(this);
 }
 
+void frmLG1::createFeatureTabs()
+{
+    if (m_analysisTab)
+        return;
+    m_analysisTab = new PedigreeAnalysisTab;
+    m_analysisTab->setObjectName(QStringLiteral("SSTab1Page%1").arg(AnalysisTab));
+    m_SSTab1->insertTab(AnalysisTab, m_analysisTab, QStringLiteral("Analisi genealogica"));
+    // The ranking's requests do not wait in the transport: the window stays
+    // usable while they go, one after another.
+    m_matingPage = new MatingPage(
+        {m_endpoint, ServerQuery::SoapAsyncPost(SoapTransport::DefaultTimeoutMs)},
+        [this] { return credentials(); }, m_SSTab1);
+    m_matingPage->setObjectName(QStringLiteral("SSTab1Page%1").arg(MatingTab));
+    m_SSTab1->insertTab(MatingTab, m_matingPage, QStringLiteral("Accoppiamento virtuale"));
+    LowerLabels(*m_analysisTab);
+    LowerLabels(*m_matingPage);
+
+    connect(m_analysisTab, &PedigreeAnalysisTab::ancestorChosen, this,
+            &frmLG1::showAncestorInPedigree);
+    m_matingMenus = new MatingMenus(
+        *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
+    connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
+    // The grids' views, made after these tabs, attach the mating menus.
+    setKeyboardOrder();
+}
+
+PedigreeAnalysisTab& frmLG1::analysisTab()
+{
+    createFeatureTabs();
+    return *m_analysisTab;
+}
+
+MatingPage& frmLG1::matingPage()
+{
+    createFeatureTabs();
+    return *m_matingPage;
+}
+
 void frmLG1::createGridViews()
 {
     if (m_fgView)
         return;
+    createFeatureTabs();
     m_fgSogPropView = new TextGridView(&m_fgSogProp, m_ownedPage);
     m_fgSogPropView->setObjectName(QStringLiteral("fgSogProp"));
     placeOnTab(m_fgSogPropView, 120, 840, 14490, 7845);
@@ -424,12 +461,7 @@ void frmLG1::wireEvents()
     connect(&m_fg, &TextGrid::cellChosen, this, &frmLG1::fg_CellChosen);
     connect(&m_fg, &TextGrid::currentCellChanged, this,
             [this] { m_repeatMarks.followCurrentRow(m_fg); });
-    connect(m_analysisTab, &PedigreeAnalysisTab::ancestorChosen, this,
-            &frmLG1::showAncestorInPedigree);
     connect(&m_fgSogProp, &TextGrid::cellConfirmed, this, &frmLG1::fgSogProp_CellChosen);
-    m_matingMenus = new MatingMenus(
-        *m_matingPage, [this] { m_SSTab1->setCurrentIndex(MatingTab); }, this);
-    connect(m_matingPage, &MatingPage::rejectedLogin, this, &frmLG1::showRejectedLogin);
 }
 
 void frmLG1::describeForScreenReaders()
@@ -481,11 +513,14 @@ void frmLG1::setKeyboardOrder()
                                    m_txtMatri1, m_txtMatri2, m_cmdELB,           m_cmdIndietro,
                                    m_cmdAvanti, m_cmdStampa, m_cmdEsportaPDF,    m_fgView,
                                    m_fg2View,   m_txtFiltra, m_Command3,         m_fgSogPropView};
-    for (const QWidget* widget : m_analysisTab->keyboardOrder())
-        order << widget;
-    for (const QWidget* widget : m_matingPage->keyboardOrder())
-        order << widget;
-    // The grids' views join the order once they are made.
+    // The grids' views and the analysis and mating tabs join the order once
+    // they are made.
+    if (m_analysisTab) {
+        for (const QWidget* widget : m_analysisTab->keyboardOrder())
+            order << widget;
+        for (const QWidget* widget : m_matingPage->keyboardOrder())
+            order << widget;
+    }
     const QWidget* previous = nullptr;
     for (const QWidget* widget : order) {
         if (!widget)
@@ -592,7 +627,8 @@ void frmLG1::cmdELB_Click()
 {
     PointerShape busy(Qt::WaitCursor);
     const SubjectQuery::SubjectId subject{m_txtMatri1->text(), m_txtMatri2->text()};
-    m_analysisTab->clear();
+    if (m_analysisTab)
+        m_analysisTab->clear();
     m_repeatMarks.clear();
     // One refresh of fg for the answer and the marks of its analysis.
     GridUpdatePause pauseFg(m_fg);
@@ -614,7 +650,9 @@ void frmLG1::showAnalysis(const SubjectAnswer& answer, const SubjectQuery::Subje
 {
     PedigreeAnalysis analysis = PedigreeAnalysis::Analyse(answer.entries, RepeatPalette::Size);
     m_repeatMarks.apply(analysis, m_fg);
-    m_analysisTab->showAnalysis(
+    // A query run before the tab control was ever shown makes the tab that
+    // keeps its analysis.
+    analysisTab().showAnalysis(
         std::move(analysis),
         AnalysisText::Animal(subject.country, subject.number, m_fg2.text(0, 1)));
 }
@@ -697,7 +735,8 @@ void frmLG1::cmdElbSoggInProp_Click()
     GridUpdatePause pauseFg(m_fg);
     GridUpdatePause pauseOwned(m_fgSogProp);
     // The skeleton replaces the pedigree the analysis described.
-    m_analysisTab->clear();
+    if (m_analysisTab)
+        m_analysisTab->clear();
     m_repeatMarks.clear();
     BuildAncestorTree();
     const OwnedQuery::Reply reply = OwnedQuery::Run(credentials(), channel(), m_fgSogProp, *this);

@@ -63,7 +63,8 @@ public:
     TextGrid& fg2() { return m_fg2; }
     TextGrid& fgSogProp() { return m_fgSogProp; }
     const ServerEndpoint& endpoint() const { return m_endpoint; }
-    MatingPage& matingPage() { return *m_matingPage; }
+    // The mating tab, made now if the tab control has not been shown yet.
+    MatingPage& matingPage();
 
     // Routines of the window. PostSoapRequest's reply carries the result text
     // every handler reads, and how the post ended.
@@ -100,6 +101,10 @@ private:
     // The three grids' views, made when the tab control is first shown:
     // a window at its login size needs none of them.
     void createGridViews();
+    // The tabs "Analisi genealogica" and "Accoppiamento virtuale", made with
+    // the grids' views or when first needed, whichever comes first.
+    void createFeatureTabs();
+    PedigreeAnalysisTab& analysisTab();
     void wireEvents();
     void describeForScreenReaders();
     void setKeyboardOrder();

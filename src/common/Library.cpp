@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace Library {
 
 QString AppTitle()
@@ -21,18 +23,41 @@ QString SaveFailureText(const QString& fileName, const QString& reason)
 // Both date routines cut by position only and never fail: a piece that
 // starts past the end is empty, one that runs past it is clipped, and the
 // day is always the last two characters of the whole text.
-QString FormatDateYmd(const QString& date)
+namespace {
+
+// Day, "-", month from monthAt, "-", year, each piece cut by position only
+// (a short text gives short or empty pieces). One allocation: a pedigree
+// converts a thousand dates, a ranking of bulls thirty thousand.
+QString DayMonthYear(QStringView date, qsizetype monthAt)
 {
     if (date.isEmpty())
         return QString();
-    return date.right(2) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.left(4);
+    const QStringView day = date.right(2);
+    const QStringView month = date.mid(monthAt, 2);
+    const QStringView year = date.left(4);
+    QString shown(day.size() + month.size() + year.size() + 2, Qt::Uninitialized);
+    QChar* out = shown.data();
+    const auto put = [&out](QStringView piece) {
+        out = std::copy(piece.begin(), piece.end(), out);
+    };
+    put(day);
+    *out++ = QLatin1Char('-');
+    put(month);
+    *out++ = QLatin1Char('-');
+    put(year);
+    return shown;
+}
+
+} // namespace
+
+QString FormatDateYmd(const QString& date)
+{
+    return DayMonthYear(date, 4);
 }
 
 QString FormatDateIso(const QString& date)
 {
-    if (date.isEmpty())
-        return QString();
-    return date.right(2) + QLatin1Char('-') + date.mid(5, 2) + QLatin1Char('-') + date.left(4);
+    return DayMonthYear(date, 5);
 }
 
 QString GenerationOf(qint16 position)

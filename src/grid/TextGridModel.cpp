@@ -252,6 +252,31 @@ void TextGridModel::endStructureChange()
         endResetModel();
 }
 
+const QVector<int>& TextGridModel::TextRoles()
+{
+    static const QVector<int> roles{Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole};
+    return roles;
+}
+
+const QVector<int>& TextGridModel::LookRoles()
+{
+    static const QVector<int> roles{Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole};
+    return roles;
+}
+
+const QVector<int>& TextGridModel::RowLookRoles()
+{
+    static const QVector<int> roles{Qt::BackgroundRole, Qt::FontRole, Qt::ToolTipRole,
+                                    Qt::AccessibleDescriptionRole};
+    return roles;
+}
+
+const QVector<int>& TextGridModel::CollapsedRoles()
+{
+    static const QVector<int> roles{CollapsedRole};
+    return roles;
+}
+
 void TextGridModel::cellChanged(int row, int col1, int col2, const QVector<int>& roles)
 {
     if (m_suspended)
@@ -317,7 +342,7 @@ void TextGridModel::setText(int row, int column, const QString& text)
     if (text.isEmpty() && !cell(row, column))
         return;
     m_store.writableCell(row, column).text = text;
-    cellChanged(row, column, column, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+    cellChanged(row, column, column, TextRoles());
 }
 
 void TextGridModel::setRowLooks(const GridRowLooks* looks)
@@ -347,9 +372,7 @@ QString TextGridModel::rowNote(int row) const
 void TextGridModel::rowLookChanged(int row)
 {
     if (row >= fixedRows() && row < gridRowCount() && gridColumnCount() > 0)
-        cellChanged(
-            row, 0, gridColumnCount() - 1,
-            {Qt::BackgroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+        cellChanged(row, 0, gridColumnCount() - 1, RowLookRoles());
 }
 
 // --- rows -----------------------------------------------------------------------
@@ -438,7 +461,7 @@ void TextGridModel::setCollapsed(int row, bool collapsed)
         return;
     m_store.writableRow(row).collapsed = collapsed;
     if (row >= fixedRows())
-        cellChanged(row, 0, 0, {CollapsedRole});
+        cellChanged(row, 0, 0, CollapsedRoles());
 }
 
 void TextGridModel::setNodeKey(int row, const QString& key)

@@ -119,6 +119,12 @@ private:
     void ensureTables() const;
     void clampCurrent();
     void cellChanged(int row, int col1, int col2, const QVector<int>& roles = {});
+    // The roles each kind of change touches, made once: a list made at every
+    // call costs an allocation per cell written, with the views told or not.
+    static const QVector<int>& TextRoles();
+    static const QVector<int>& LookRoles();
+    static const QVector<int>& RowLookRoles();
+    static const QVector<int>& CollapsedRoles();
     QVariant cellData(int row, int column, int role) const;
 
     TextGridStore m_store;
@@ -149,6 +155,6 @@ void TextGridModel::editCells(int row1, int col1, int row2, int col2, Edit edit)
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c)
             edit(m_store.writableCell(r, c));
-        cellChanged(r, col1, col2, {Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole});
+        cellChanged(r, col1, col2, LookRoles());
     }
 }

@@ -1,14 +1,11 @@
 #include "XlsWriter.h"
 
+#include "GsfLibrary.h"
 #include "TextGridStore.h"
 
 #include <QDate>
 #include <QHash>
 #include <QtEndian>
-
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
 
 #include <charconv>
 #include <cmath>
@@ -496,34 +493,39 @@ constexpr int kMinimumStream = 4096;
 
 bool wrapInCompoundFile(const QByteArray& stream, QByteArray* file, QString* error)
 {
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* ole = sink ? gsf_outfile_msole_new(sink) : nullptr;
+    const GsfLibrary* gsf = GsfLibrary::Get(error);
+    if (!gsf)
+        return false;
+    GsfOutput* sink = gsf->outputMemoryNew();
+    GsfOutfile* ole = sink ? gsf->outfileMsoleNew(sink) : nullptr;
     if (!ole) {
         if (sink)
-            g_object_unref(sink);
+            gsf->objectUnref(sink);
         if (error)
             *error = QStringLiteral("impossibile preparare il documento composto");
         return false;
     }
     bool ok = false;
-    GsfOutput* workbook = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    GsfOutput* workbook = gsf->outfileNewChild(ole, "Workbook", FALSE);
     if (workbook) {
-        ok = gsf_output_write(workbook, static_cast<size_t>(stream.size()),
+        ok = gsf->outputWrite(workbook, static_cast<size_t>(stream.size()),
                               reinterpret_cast<const guint8*>(stream.constData()));
-        ok = gsf_output_close(workbook) && ok;
-        g_object_unref(workbook);
+        ok = gsf->outputClose(workbook) && ok;
+        gsf->objectUnref(workbook);
     }
-    // Closing the document closes the memory sink under it as well.
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    // Closing the document closes the memory sink under it as well. The
+    // outfile and the memory sink are outputs by derivation; the library's
+    // checked casts would call it directly, so plain casts stand for them.
+    ok = gsf->outputClose(reinterpret_cast<GsfOutput*>(ole)) && ok;
     if (ok) {
-        const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-        const gsf_off_t size = gsf_output_size(sink);
+        const guint8* bytes = gsf->outputMemoryGetBytes(reinterpret_cast<GsfOutputMemory*>(sink));
+        const gsf_off_t size = gsf->outputSize(sink);
         ok = bytes != nullptr && size > 0;
         if (ok)
             *file = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
     }
-    g_object_unref(ole);
-    g_object_unref(sink);
+    gsf->objectUnref(ole);
+    gsf->objectUnref(sink);
     if (!ok && error)
         *error = QStringLiteral("impossibile scrivere il documento composto");
     return ok;

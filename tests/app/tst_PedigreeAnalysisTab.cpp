@@ -238,6 +238,26 @@ private slots:
                  QStringLiteral("Compare 2 volte: generazioni 2, 2"));
     }
 
+    // The window makes this tab when its tab control first shows: a subject
+    // queried before then (the window still at its login size) keeps its
+    // analysis for the tab, under its own title, in its place.
+    void queriedBeforeTheTabsWereMade()
+    {
+        WindowUnderTest w;
+        w.setSubjectAnswer(Repeats());
+        w.box("txtMatri1")->setText(QStringLiteral("IT"));
+        w.box("txtMatri2")->setText(QStringLiteral("000000000001"));
+        w.window->cmdELB_Click();
+        auto* tabs = w.control<QTabWidget>("SSTab1");
+        tabs->show();
+        QCOMPARE(tabs->tabText(frmLG1::AnalysisTab), QStringLiteral("Analisi genealogica"));
+        ClickTab(w, frmLG1::AnalysisTab);
+        QCOMPARE(tabs->currentIndex(), frmLG1::AnalysisTab);
+        QCOMPARE(Text(w, "lblAnaSogg"), QStringLiteral("IT 000000000001 NOME X"));
+        QCOMPARE(Text(w, "lblAnaF"), QStringLiteral("F = 12,50 % su 4 generazioni"));
+        QCOMPARE(AncestorTable(w)->model()->rowCount(), 5);
+    }
+
     // Choosing an ancestor in the table (double click, or Enter on it) shows
     // the pedigree tab with its first row current, unfolded and its other
     // rows underlined; an ancestor the grid has no row for leaves a note and
