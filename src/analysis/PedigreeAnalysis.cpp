@@ -145,6 +145,9 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     std::array<int, Last + 1> entryAt;
     entryAt.fill(-1);
     std::array<int, Last + 1> named{};
+    // The deepest position named: past it every table below keeps its
+    // initial value, so the passes over positions stop there.
+    int top = 0;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const int position = placed[i].position;
         if (position < 1 || position > Last) {
@@ -159,9 +162,10 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
         }
         ++named[std::size_t(position)];
         entryAt[std::size_t(position)] = int(i);
+        top = std::max(top, position);
     }
     std::array<bool, Last + 1> known{};
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         if (named[std::size_t(p)] > 1) {
             PedigreeFault fault;
             fault.kind = PedigreeFault::Kind::DuplicatePosition;
@@ -177,7 +181,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     // Completeness.
     for (int g = 1; g <= Generations; ++g)
         result.generations[std::size_t(g)].possible = 1 << g;
-    for (int p = 2; p <= Last; ++p) {
+    for (int p = 2; p <= top; ++p) {
         if (!known[std::size_t(p)])
             continue;
         const int g = GenerationOf(p);
@@ -213,7 +217,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     std::vector<Animal> animals;
     int unidentified = 0;
     bool anyRepeat = false;
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         if (!known[std::size_t(p)])
             continue;
         const PedigreeEntry& entry = entryOf(entryAt[std::size_t(p)]);
@@ -262,7 +266,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
             start += animal.count;
             animal.count = 0;
         }
-        for (int p = 1; p <= Last; ++p) {
+        for (int p = 1; p <= top; ++p) {
             const int a = animalAt[std::size_t(p)];
             if (a >= 0) {
                 Animal& animal = animals[std::size_t(a)];
@@ -293,7 +297,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     // animal is an animal of its own, kept when something is known above it
     // (its parents may still be related to others).
     std::array<bool, Last + 1> informative{};
-    for (int p = Last; p >= 1; --p) {
+    for (int p = top; p >= 1; --p) {
         informative[std::size_t(p)] =
             known[std::size_t(p)] || (2 * p <= Last && (informative[std::size_t(2 * p)] ||
                                                         informative[std::size_t(2 * p + 1)]));
@@ -302,7 +306,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     std::array<int, Last + 1> nodeAt;
     nodeAt.fill(-1);
     int nodes = animalCount;
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         if (informative[std::size_t(p)])
             nodeAt[std::size_t(p)] =
                 animalAt[std::size_t(p)] >= 0 ? animalAt[std::size_t(p)] : nodes++;
@@ -313,7 +317,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     };
 
     KinshipGraph graph(nodes);
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         if (nodeAt[std::size_t(p)] >= animalCount)
             graph.setParents(nodeAt[std::size_t(p)], nodeOf(2 * p), nodeOf(2 * p + 1));
     }
@@ -349,7 +353,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     // Cycles are cut from the subject outwards, positions in order, so the
     // same answer always loses the same links.
     std::vector<int> starts;
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         if (nodeAt[std::size_t(p)] >= 0)
             starts.push_back(nodeAt[std::size_t(p)]);
     }
@@ -409,7 +413,7 @@ PedigreeAnalysis PedigreeAnalysis::AnalysePlaced(const std::vector<PlacedEntry>&
     // An unidentified animal is one position and never a repeat, yet when the
     // subject comes back as its own parent, the other parent can be reached
     // from both sides. Listed so the shares still add up to F.
-    for (int p = 1; p <= Last; ++p) {
+    for (int p = 1; p <= top; ++p) {
         const int node = nodeAt[std::size_t(p)];
         if (node < animalCount || !commonOf[std::size_t(node)] ||
             commonOf[std::size_t(node)]->share <= 0)
