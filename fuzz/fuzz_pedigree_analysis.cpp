@@ -134,12 +134,6 @@ struct EntryMeta
     bool countryBlank = true;
 };
 
-void PrepareGrid(TextGrid& fg)
-{
-    DesignPedigreeGrid(fg);
-    ConfigurePedigreeGrid(fg);
-}
-
 struct State
 {
     TextGrid fg;
@@ -186,9 +180,7 @@ struct State
         for (std::size_t i = 0; i < name.size(); ++i)
             name[i] = QStringLiteral("ANIMALE %1").arg(i);
 
-        PrepareGrid(fg);
-        DesignIndexPanel(fg2);
-        LayoutPedigreeGrids(fg, fg2);
+        SetUpPedigreeGrids(fg, fg2);
     }
 };
 

@@ -139,9 +139,7 @@ struct State
         FUZZ_CHECK(SameGrid(slow, fast));
         reference = TakeReference(slow);
 
-        PrepareGrid(fg);
-        DesignIndexPanel(fg2);
-        LayoutPedigreeGrids(fg, fg2);
+        SetUpPedigreeGrids(fg, fg2);
         channel.post = [this](const QString&, const QString&, const QString&) {
             return PostReply{PostReply::Outcome::Answered, answer};
         };

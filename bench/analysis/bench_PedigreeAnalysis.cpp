@@ -136,10 +136,7 @@ void BM_SubjectAnswerOnGrids(benchmark::State& state)
     const QString& answer = Answer(int(state.range(0)));
     TextGrid fg;
     TextGrid fg2;
-    PedigreeLayout::DesignPedigreeGrid(fg);
-    PedigreeLayout::DesignIndexPanel(fg2);
-    PedigreeLayout::ConfigurePedigreeGrid(fg);
-    PedigreeLayout::LayoutPedigreeGrids(fg, fg2);
+    PedigreeLayout::SetUpPedigreeGrids(fg, fg2);
     const SubjectQuery::SubjectId subject{QStringLiteral("IT"), QStringLiteral("000005100001")};
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -157,10 +154,7 @@ struct ShownGrids
     TextGrid fg2;
     explicit ShownGrids(const QString& answer)
     {
-        PedigreeLayout::DesignPedigreeGrid(fg);
-        PedigreeLayout::DesignIndexPanel(fg2);
-        PedigreeLayout::ConfigurePedigreeGrid(fg);
-        PedigreeLayout::LayoutPedigreeGrids(fg, fg2);
+        PedigreeLayout::SetUpPedigreeGrids(fg, fg2);
         SubjectQuery::Show(SubjectAnswer::Parse(answer),
                            {QStringLiteral("IT"), QStringLiteral("000005100001")}, fg, fg2);
     }

@@ -153,4 +153,12 @@ void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2)
         fg2.setColumnWidth(column, PanelWidths[column]);
 }
 
+void SetUpPedigreeGrids(TextGrid& fg, TextGrid& fg2)
+{
+    DesignPedigreeGrid(fg);
+    DesignIndexPanel(fg2);
+    ConfigurePedigreeGrid(fg);
+    LayoutPedigreeGrids(fg, fg2);
+}
+
 } // namespace PedigreeLayout

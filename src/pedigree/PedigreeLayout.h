@@ -42,4 +42,8 @@ void ConfigurePedigreeGrid(TextGrid& fg);
 // except that the identifier and name cells of row 0 are emptied.
 void LayoutPedigreeGrids(TextGrid& fg, TextGrid& fg2);
 
+// The four steps above in the window's order: two grids ready for a query
+// run without the window (tests, benchmarks, fuzz targets).
+void SetUpPedigreeGrids(TextGrid& fg, TextGrid& fg2);
+
 } // namespace PedigreeLayout

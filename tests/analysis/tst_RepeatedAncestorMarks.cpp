@@ -44,10 +44,7 @@ struct Shown
 
     explicit Shown(const QString& items)
     {
-        DesignPedigreeGrid(fg);
-        DesignIndexPanel(fg2);
-        ConfigurePedigreeGrid(fg);
-        LayoutPedigreeGrids(fg, fg2);
+        SetUpPedigreeGrids(fg, fg2);
         const SubjectAnswer answer = SubjectAnswer::Parse(Answer(items));
         SubjectQuery::Show(answer, {QStringLiteral("IT"), QStringLiteral("X")}, fg, fg2);
         analysis = PedigreeAnalysis::Analyse(answer.entries, RepeatPalette::Size);

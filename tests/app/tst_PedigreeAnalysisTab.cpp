@@ -75,10 +75,7 @@ private:
     {
         TextGrid fg;
         TextGrid fg2;
-        DesignPedigreeGrid(fg);
-        DesignIndexPanel(fg2);
-        ConfigurePedigreeGrid(fg);
-        LayoutPedigreeGrids(fg, fg2);
+        SetUpPedigreeGrids(fg, fg2);
         SubjectQuery::Show(SubjectAnswer::Parse(answer),
                            {QStringLiteral("IT"), QStringLiteral("000000000001")}, fg, fg2);
         return GridAsFilled(fg);

@@ -27,10 +27,7 @@ private:
         SubjectQuery::Reply shown; // what the last query handed back
         Grids()
         {
-            DesignPedigreeGrid(fg);
-            DesignIndexPanel(fg2);
-            ConfigurePedigreeGrid(fg);
-            LayoutPedigreeGrids(fg, fg2);
+            SetUpPedigreeGrids(fg, fg2);
             AncestorTree::BuildAncestorTree(fg);
         }
         QString apply(const QString& answer)

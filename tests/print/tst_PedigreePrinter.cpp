@@ -33,10 +33,7 @@ private:
 
         explicit Shown(const QString& text)
         {
-            PedigreeLayout::DesignPedigreeGrid(fg);
-            PedigreeLayout::DesignIndexPanel(fg2);
-            PedigreeLayout::ConfigurePedigreeGrid(fg);
-            PedigreeLayout::LayoutPedigreeGrids(fg, fg2);
+            PedigreeLayout::SetUpPedigreeGrids(fg, fg2);
             answer = SubjectAnswer::Parse(text);
             SubjectQuery::Show(answer, {QStringLiteral("IT"), QStringLiteral("000004100001")}, fg,
                                fg2);
